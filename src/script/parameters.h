@@ -1,0 +1,73 @@
+#pragma once
+
+// Named, fixed-capacity tables: an effect's typed parameters and the script
+// interpreter's named definitions and nodes.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelpa {
+
+// Writes the text and one line feed to standard error. Every message of the
+// framework, the script and the registry goes through here.
+void printDiagnostic(std::string_view text);
+
+// Formats "Could not find value for parameter %s\n" with the name, whole.
+void reportMissing(std::string_view name);
+
+// At most 128 entries, kept in insertion order, never removed. Lookups take the
+// first entry whose name has the same bytes; later duplicates are never found.
+template <typename T>
+class ParameterTable {
+ public:
+  static constexpr int kCapacity = 128;
+
+  struct Entry {
+    T value;
+    std::string name;
+  };
+
+  ParameterTable() { entries_.reserve(kCapacity); }
+
+  // The first entry with this name, or null. Reports nothing.
+  T* find(std::string_view name) {
+    for (Entry& e : entries_) {
+      if (e.name == name) return &e.value;
+    }
+    return nullptr;
+  }
+  const T* find(std::string_view name) const {
+    return const_cast<ParameterTable*>(this)->find(name);
+  }
+
+  // Appends without looking for the name first. 0 when stored; -1 and
+  // "parameter could not be set!\n" when the table is full.
+  int append(std::string_view name, T value) {
+    if (count() >= kCapacity) {
+      printDiagnostic("parameter could not be set!\n");
+      return -1;
+    }
+    entries_.push_back(Entry{std::move(value), std::string(name)});
+    return 0;
+  }
+
+  // Replaces the value of the first entry with this name, or appends.
+  int set(std::string_view name, T value) {
+    if (T* existing = find(name)) {
+      *existing = std::move(value);
+      return 0;
+    }
+    return append(name, std::move(value));
+  }
+
+  int count() const { return static_cast<int>(entries_.size()); }
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::vector<Entry>& entries() { return entries_; }
+
+ private:
+  std::vector<Entry> entries_;  // capacity reserved once, so value addresses stay put
+};
+
+}  // namespace kelpa
