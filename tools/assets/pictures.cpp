@@ -16,7 +16,7 @@ constexpr float kPi = 3.14159265f;
 const std::string kFontDir = "/usr/share/fonts/truetype/dejavu/";
 const std::string kBold = kFontDir + "DejaVuSans-Bold.ttf";
 const std::string kCondensed = kFontDir + "DejaVuSansCondensed-Bold.ttf";
-const std::string kLight = kFontDir + "DejaVuSans-ExtraLight.ttf";
+const std::string kRegular = kFontDir + "DejaVuSans.ttf";
 
 float fract(float x) { return x - std::floor(x); }
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
@@ -329,7 +329,7 @@ bool letteredLayer(const std::string& dir, const std::string& name, int w, int h
   picture.paintMaskWith(letters, [&](float, float v) { return mix(style.top, style.bottom, v); });
   Mask alpha(w, h);
   for (size_t i = 0; i < alpha.v.size(); ++i)
-    alpha.v[i] = std::max(letters.v[i], std::min(1.0f, glow.v[i] * 1.2f));
+    alpha.v[i] = std::max(std::min(1.0f, letters.v[i] * 1.5f), std::min(1.0f, glow.v[i] * 1.2f));
   if (!picture.saveJpeg(dir + "/" + name + ".jpg") ||
       !maskPicture(alpha).saveJpeg(dir + "/" + name + "_a.jpg")) {
     error = "cannot write " + name + ".jpg";
@@ -372,7 +372,8 @@ bool writePictures(const std::string& dir, std::string& error) {
 
   const Lettering title{kBold, 150, 6, rgb8(255, 250, 220), rgb8(255, 90, 170), rgb8(255, 60, 160)};
   const Lettering neon{kBold, 40, 4, rgb8(200, 255, 255), rgb8(80, 160, 255), rgb8(40, 120, 255)};
-  const Lettering thin{kLight, 22, 3, rgb8(255, 255, 255), rgb8(200, 220, 255), rgb8(80, 60, 200)};
+  const Lettering thin{kRegular,         22, 3, rgb8(255, 255, 255), rgb8(200, 220, 255),
+                       rgb8(80, 60, 200)};
   const Lettering credit{kCondensed,       44, 2, rgb8(255, 240, 200), rgb8(255, 150, 80),
                          rgb8(200, 60, 40)};
   const Lettering vertical{
