@@ -68,6 +68,7 @@ struct Device {
 
   std::mutex mutex;
   std::condition_variable wake;  // the decode thread waits here for room
+  std::condition_variable filled;  // streamPlay waits here for the first sound
   bool stopping = false;
   std::vector<std::unique_ptr<Stream>> streams;
   std::uint64_t underruns = 0;
@@ -204,10 +205,12 @@ bool decodeStep(Device& dev, Stream& s, std::unique_lock<std::mutex>& lock,
     SDL_AudioStreamPut(s.converter.get(), chunk.data(), static_cast<int>(got));
     s.decodedFrames += frames;
     s.passFrames += frames;
+    dev.filled.notify_all();
     return true;
   }
   s.pendingEnd = true;
   if (s.playing) endPass(dev, s);
+  dev.filled.notify_all();
   return true;
 }
 
@@ -305,15 +308,22 @@ bool start() {
 
 bool streamPlay(Handle handle, bool flush, std::uint32_t flags) {
   if (!device) return false;
-  {
-    std::lock_guard lock(device->mutex);
-    Stream* s = findStream(handle);
-    if (s == nullptr) return false;
-    s->loop = (flags & kSampleLoop) != 0;
-    // A stream that has played out starts again from its first sample.
-    if (flush || (s->decodeDone && !s->playing && s->passEnds.empty())) s->restart = true;
-    s->playing = true;
-  }
+  std::unique_lock lock(device->mutex);
+  Stream* s = findStream(handle);
+  if (s == nullptr) return false;
+  s->loop = (flags & kSampleLoop) != 0;
+  // A stream that has played out starts again from its first sample.
+  if (flush || (s->decodeDone && !s->playing && s->passEnds.empty())) s->restart = true;
+  device->wake.notify_one();
+  // Playback starts with sound ready, so it begins on time and without a
+  // gap. Only waiting happens here; the decode thread does the decoding.
+  const std::size_t ready = std::min<std::size_t>(device->aheadBytes, device->spec.size * 2u);
+  device->filled.wait_for(lock, std::chrono::seconds(1), [&] {
+    return !s->restart &&
+           (s->decodeDone || s->pendingEnd ||
+            static_cast<std::size_t>(SDL_AudioStreamAvailable(s->converter.get())) >= ready);
+  });
+  s->playing = true;
   device->wake.notify_one();
   return true;
 }

@@ -64,6 +64,12 @@ bool requestGLFormat(int colourBits, int depthBits) {
 }
 
 Window* createWindow(const char* title, int width, int height, bool fullScreen) {
+  // A display without a screen has no modes to change: its full screen is
+  // simply a window of the asked size.
+  if (isHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+    return SDL_CreateWindow(title, 0, 0, width, height,
+                            SDL_WINDOW_OPENGL | (fullScreen ? SDL_WINDOW_BORDERLESS : 0));
+  }
   const Uint32 flags = fullScreen
                            ? SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS
                            : SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
