@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "effects/objects3d.h"
 #include "framework/effect_node.h"
 #include "platform/audio.h"
 #include "script/interpreter.h"
@@ -27,14 +28,19 @@ void registerPrototypes(ScriptInterpreter& script) {
   // 2: FxGLRotozoomer
   // 3: FxGLOverlay
   // 4: FxTestObject
+  add<FxTestObject>(script);
   // 5: FxCylinderTest
+  add<FxCylinderTest>(script);
   // 6: FxGLUVMap
   // 7: FxLayers
   // 8: FxRenderParticles
   // 9: FxCubes
+  add<FxCubes>(script);
   // 10: FxSineCubes
+  add<FxSineCubes>(script);
   // 11: FxDesignBars
   // 12: FxMuppi
+  add<FxMuppi>(script);
 }
 
 DemoApp::DemoApp() = default;
