@@ -270,16 +270,27 @@ Canvas plasma() {
   return c;
 }
 
-// Particle sprites: soft round glows on black (particles add up).
-Canvas sprite(Rgb core, Rgb halo, float ring) {
+// Particle sprites: soft round glows on black. A sprite spans 8 units, half
+// the screen's height at the swarm's front, and hundreds of them add up: the
+// glow sits small in the middle and stays dim.
+Canvas sprite(Rgb core, Rgb halo, float ring, float gain) {
   Canvas c(64, 64);
   c.fill([&](float u, float v) {
     float x = u - 0.5f, y = v - 0.5f;
     float r = std::sqrt(x * x + y * y) * 2;
-    float fall = smoothstep(1.0f, 0.6f, r);
-    Rgb col = core * std::exp(-r * r * 30) + halo * (std::exp(-r * r * 5) * 0.6f * fall);
-    if (ring > 0) col = col + halo * (std::exp(-std::pow((r - ring) * 12, 2.0f)) * fall);
-    return col;
+    float fall = smoothstep(0.5f, 0.3f, r);
+    Rgb col = core * (0.5f * std::exp(-r * r * 900)) + halo * (std::exp(-r * r * 120) * 0.25f);
+    if (ring > 0) col = col + halo * (0.35f * std::exp(-std::pow((r - ring) * 60, 2.0f)));
+    return col * (fall * gain);
+  });
+  return c;
+}
+
+// Multiplied over a frame: tints grey shapes magenta at the top, cyan below.
+Canvas tint() {
+  Canvas c(512, 512);
+  c.fill([](float u, float v) {
+    return mix(rgb8(255, 120, 235), rgb8(110, 230, 255), v) * (0.85f + 0.15f * std::sin(u * kPi));
   });
   return c;
 }
@@ -361,9 +372,10 @@ bool writePictures(const std::string& dir, std::string& error) {
       {"shade.jpg", shade},
       {"tile.jpg", tile},
       {"plasma.jpg", plasma},
-      {"spark.jpg", [] { return sprite(rgb8(255, 250, 220), rgb8(255, 120, 40), 0); }},
-      {"bubble.jpg", [] { return sprite(rgb8(200, 255, 255), rgb8(40, 140, 255), 0.6f); }},
+      {"spark.jpg", [] { return sprite(rgb8(255, 250, 220), rgb8(255, 120, 40), 0, 2.2f); }},
+      {"bubble.jpg", [] { return sprite(rgb8(200, 255, 255), rgb8(40, 140, 255), 0.16f, 1); }},
       {"ring.jpg", ring},
+      {"tint.jpg", tint},
       {"blank.jpg", [] { return Canvas(16, 16); }},
       {"blank_a.jpg", [] { return Canvas(16, 16); }},
   };
