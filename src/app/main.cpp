@@ -1,1 +1,4 @@
-int main() { return 0; }
+// The player: plays the demo in the current directory.
+#include "app/player.h"
+
+int main() { return kelpa::runPlayer(); }

@@ -34,4 +34,8 @@ bool streamPlay(Handle handle, bool flush, std::uint32_t flags);
 // Closes the device and releases every stream.
 bool free();
 
+// Times the audio thread found a playing stream with too little decoded
+// sound since the device was opened (0 when none is open).
+std::uint64_t underrunCount();
+
 }  // namespace kelpa::audio
