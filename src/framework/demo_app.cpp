@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "effects/particles.h"
+#include "effects/uvmap.h"
 #include "framework/effect_node.h"
 #include "platform/audio.h"
 #include "script/interpreter.h"
@@ -29,8 +31,10 @@ void registerPrototypes(ScriptInterpreter& script) {
   // 4: FxTestObject
   // 5: FxCylinderTest
   // 6: FxGLUVMap
+  add<FxGLUVMap>(script);
   // 7: FxLayers
   // 8: FxRenderParticles
+  add<FxRenderParticles>(script);
   // 9: FxCubes
   // 10: FxSineCubes
   // 11: FxDesignBars
