@@ -7,6 +7,8 @@
 #include "effects/image_effects.h"
 #include "effects/layers.h"
 #include "effects/objects3d.h"
+#include "effects/particles.h"
+#include "effects/uvmap.h"
 #include "framework/effect_node.h"
 #include "platform/audio.h"
 #include "script/interpreter.h"
@@ -37,9 +39,11 @@ void registerPrototypes(ScriptInterpreter& script) {
   // 5: FxCylinderTest
   add<FxCylinderTest>(script);
   // 6: FxGLUVMap
+  add<FxGLUVMap>(script);
   // 7: FxLayers
   add<FxLayers>(script);
   // 8: FxRenderParticles
+  add<FxRenderParticles>(script);
   // 9: FxCubes
   add<FxCubes>(script);
   // 10: FxSineCubes
