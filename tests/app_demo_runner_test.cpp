@@ -10,8 +10,10 @@
 
 #include "app/demo_runner.h"
 #include "app/window.h"
+#include "platform/audio.h"
 #include "platform/window.h"
 #include "support/counting_new.h"
+#include "support/mp3_fixture.h"
 #include "support/test_app.h"
 
 namespace kelpa::test {
@@ -148,6 +150,35 @@ TEST_F(FrameLoop, AllocatesNothingPerFrame) {
   open(runner, false);  // windowed, so the title is set too
   runner.run();
   EXPECT_EQ(counted, 0) << "allocations in 297 frames";
+}
+
+// Decoding runs beside the loop: a loop that never waits starves nothing.
+TEST_F(FrameLoop, MusicNeverRunsDryWhileTheLoopSpins) {
+  class OneSecond : public DemoApp {
+   public:
+    void init() override {
+      audio::start();
+      audio::streamPlay(musicStream, false, audio::kSampleLoop);
+    }
+    bool render(float time) override {
+      ++frames;
+      return time < 1.2f;
+    }
+    int frames = 0;
+  };
+  TempDir dir;
+  writeFile(dir / "m.mp3", encodeMp3(sweep(22050, 1, 22050 / 2), 22050, 1));
+  ASSERT_TRUE(audio::init(audio::kDefaultDevice, 44100, 0, nullptr));
+  musicStream = audio::streamCreateFile(false, (dir / "m.mp3").c_str(), 0, 0, 0);
+  ASSERT_NE(musicStream, 0u);
+  OneSecond app;
+  DemoRunner runner(&app);
+  open(runner, false);
+  runner.run();
+  EXPECT_GT(app.frames, 10);
+  EXPECT_EQ(audio::underrunCount(), 0u);
+  audio::free();
+  musicStream = 0;
 }
 
 }  // namespace
