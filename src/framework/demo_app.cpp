@@ -1,30 +1,68 @@
-// Placeholder until the script interpreter lands: clears the screen, starts
-// the music and draws nothing else.
 #include "framework/demo_app.h"
 
 #include <GL/gl.h>
 
 #include <cstdio>
 
+#include "framework/effect_node.h"
 #include "platform/audio.h"
+#include "script/interpreter.h"
 
 namespace kelpa {
 
 std::uint32_t musicStream = 0;
 
-bool DemoApp::render(float) {
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  return rootNode_ != nullptr;
+namespace {
+template <typename T>
+void add(ScriptInterpreter& script) {
+  script.addPrototype(std::make_unique<T>());
+}
+}  // namespace
+
+// Each type registers with one line directly below its numbered comment, so
+// the order stays fixed as the types arrive.
+void registerPrototypes(ScriptInterpreter& script) {
+  (void)script;
+  // 1: FxGLDisplayImage
+  // 2: FxGLRotozoomer
+  // 3: FxGLOverlay
+  // 4: FxTestObject
+  // 5: FxCylinderTest
+  // 6: FxGLUVMap
+  // 7: FxLayers
+  // 8: FxRenderParticles
+  // 9: FxCubes
+  // 10: FxSineCubes
+  // 11: FxDesignBars
+  // 12: FxMuppi
 }
 
-void DemoApp::init() {
+DemoApp::DemoApp() = default;
+DemoApp::~DemoApp() = default;
+
+void DemoApp::init() { initFromScript("iDemo.dat"); }
+
+void DemoApp::initFromScript(const std::string& scriptFile) {
+  interpreter_ = std::make_unique<ScriptInterpreter>();
+  registerPrototypes(*interpreter_);
+  rootNode_ = interpreter_->runScript(scriptFile);
+
+  // The music starts last, so demo time 0 is the start of the music.
   audio::start();
   if (musicStream != 0) {
     audio::streamPlay(musicStream, false, audio::kSampleLoop);
   } else {
     std::printf("error, stream is null!\n");
   }
+}
+
+bool DemoApp::render(float time) {
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (rootNode_ == nullptr) return false;
+  if (!inRange(rootNode_->getStart(), time, rootNode_->getEnd())) return false;
+  rootNode_->render(time);
+  return true;
 }
 
 }  // namespace kelpa

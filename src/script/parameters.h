@@ -31,6 +31,14 @@ class ParameterTable {
 
   ParameterTable() { entries_.reserve(kCapacity); }
 
+  // Slot of the first entry with this name, or -1. Reports nothing.
+  int indexOf(std::string_view name) const {
+    for (int i = 0; i < count(); ++i) {
+      if (entries_[static_cast<size_t>(i)].name == name) return i;
+    }
+    return -1;
+  }
+
   // The first entry with this name, or null. Reports nothing.
   T* find(std::string_view name) {
     for (Entry& e : entries_) {
@@ -69,5 +77,28 @@ class ParameterTable {
  private:
   std::vector<Entry> entries_;  // capacity reserved once, so value addresses stay put
 };
+
+// A script value word typed by its first character: "%" gives an Int read from
+// the rest, a decimal digit a Float read from the whole word, anything else the
+// word itself as a String.
+struct ScriptValue {
+  enum class Type { Int, Float, String };
+  Type type = Type::String;
+  int intValue = 0;
+  float floatValue = 0.0f;
+  std::string_view text;  // the whole word, for a String
+};
+ScriptValue typeScriptValue(std::string_view word);
+
+// atoi on plain decimal text: leading white space, an optional sign, digits up
+// to the first other character; 0 when nothing fits. Values beyond the 32-bit
+// range saturate. Independent of the process locale.
+int parseInt(std::string_view text);
+
+// atof on plain decimal text: leading white space, an optional sign, digits, an
+// optional "." and digits, an optional exponent; reading stops at the first
+// character that does not fit, 0 when nothing fits. No hexadecimal, no inf or
+// nan. Independent of the process locale.
+double parseFloat(std::string_view text);
 
 }  // namespace kelpa
