@@ -64,6 +64,20 @@ void BM_WarpGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_WarpGrid);
 
+// The same samples with the terms of t alone taken once, as FxGLUVMap does.
+void BM_WarpSampleGrid(benchmark::State& state) {
+  const UVWarp warp;
+  std::vector<UVWarp::UV> grid(kSamples);
+  float t = 0.0f;
+  for (auto _ : state) {
+    warp.sampleGrid(t, FxGLUVMap::kColumns, FxGLUVMap::kRows, grid.data());
+    benchmark::DoNotOptimize(grid.data());
+    benchmark::ClobberMemory();
+    t += 0.016f;
+  }
+}
+BENCHMARK(BM_WarpSampleGrid);
+
 // One sin, one cos and one atan2 per grid sample: the floor of any warp.
 void BM_BareTrig3136(benchmark::State& state) {
   double phase = 0.0;

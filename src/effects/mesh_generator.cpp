@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace kelpa {
@@ -79,10 +80,13 @@ bool weldMatches(const Vec3& a, const Vec3& b) {
 
 namespace {
 
-// Cells of 1e-7, ten times the weld distance, so a match always lies in the
-// same or a neighbouring cell. Keys are whole numbers held in doubles, so huge
-// coordinates need no integer range.
-constexpr double kCell = 1e-7;
+// Cells of 1e-6, a hundred times the weld distance. A vertex looks in the
+// cells that its coordinates reach within kReach; a match differs by less than
+// that in every coordinate (a difference of 2e-8 already gives a length above
+// 1e-8), so it is always found. Keys are whole numbers held in doubles, so
+// huge coordinates need no integer range.
+constexpr double kCell = 1e-6;
+constexpr double kReach = 2e-8;
 
 struct CellKey {
   double x, y, z;
@@ -91,26 +95,29 @@ struct CellKey {
 
 struct CellHash {
   std::size_t operator()(const CellKey& k) const {
-    const std::hash<double> h;
-    std::size_t seed = h(k.x);
-    seed ^= h(k.y) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
-    seed ^= h(k.z) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
-    return seed;
+    std::uint64_t h = 0;
+    for (double c : {k.x, k.y, k.z}) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &c, sizeof bits);
+      h = (h ^ bits) * 0x9e3779b97f4a7c15ull;
+      h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h);
   }
 };
 
 // + 0.0 folds -0 into +0 so both hash alike.
-double cellOf(float c) { return std::floor(static_cast<double>(c) / kCell) + 0.0; }
+double cellOf(double c) { return std::floor(c / kCell) + 0.0; }
 
-// The distinct cells among k - 1, k, k + 1 (for huge k they coincide).
-int neighbours(double k, double out[3]) {
-  int n = 0;
-  for (double c : {k - 1.0, k, k + 1.0}) {
-    bool seen = false;
-    for (int i = 0; i < n; ++i) seen = seen || out[i] == c;
-    if (!seen) out[n++] = c;
-  }
-  return n;
+// The distinct cells that c reaches within kReach: one, or two near a border
+// (for huge coordinates both ends give the same cell).
+int reach(float c, double out[2]) {
+  const double low = cellOf(static_cast<double>(c) - kReach);
+  const double high = cellOf(static_cast<double>(c) + kReach);
+  out[0] = low;
+  if (high == low) return 1;
+  out[1] = high;
+  return 2;
 }
 
 }  // namespace
@@ -118,28 +125,27 @@ int neighbours(double k, double out[3]) {
 void MeshGenerator::weld() {
   const std::int32_t count = static_cast<std::int32_t>(vertices_.size());
   std::vector<std::int32_t> match(vertices_.size(), -1);
-  std::unordered_map<CellKey, std::vector<std::int32_t>, CellHash> cells;
-  cells.reserve(vertices_.size());
+  // Each cell keeps its most recent vertex; earlier[i] is the one before i in
+  // the same cell, so a walk from the head meets indices in falling order.
+  std::vector<std::int32_t> earlier(vertices_.size(), -1);
+  std::unordered_map<CellKey, std::int32_t, CellHash> latest;
+  latest.reserve(vertices_.size());
 
   for (std::int32_t i = 0; i < count; ++i) {
     const Vec3& v = vertices_[i];
     // A coordinate that is not finite gives a not-a-number distance: no match.
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) continue;
-    const CellKey home{cellOf(v.x), cellOf(v.y), cellOf(v.z)};
-    double xs[3], ys[3], zs[3];
-    const int nx = neighbours(home.x, xs), ny = neighbours(home.y, ys), nz = neighbours(home.z, zs);
+    double xs[2], ys[2], zs[2];
+    const int nx = reach(v.x, xs), ny = reach(v.y, ys), nz = reach(v.z, zs);
     std::int32_t best = -1;
     for (int a = 0; a < nx; ++a) {
       for (int b = 0; b < ny; ++b) {
         for (int c = 0; c < nz; ++c) {
-          const auto it = cells.find(CellKey{xs[a], ys[b], zs[c]});
-          if (it == cells.end()) continue;
-          // Each cell lists its vertices in ascending order: the first match
-          // from the back is the cell's highest.
-          const std::vector<std::int32_t>& list = it->second;
-          for (auto k = list.rbegin(); k != list.rend() && *k > best; ++k) {
-            if (weldMatches(vertices_[*k], v)) {
-              best = *k;
+          const auto it = latest.find(CellKey{xs[a], ys[b], zs[c]});
+          if (it == latest.end()) continue;
+          for (std::int32_t k = it->second; k > best; k = earlier[k]) {
+            if (weldMatches(vertices_[k], v)) {
+              best = k;
               break;
             }
           }
@@ -147,7 +153,10 @@ void MeshGenerator::weld() {
       }
     }
     match[i] = best;
-    cells[home].push_back(i);
+    std::int32_t& head =
+        latest.try_emplace(CellKey{cellOf(v.x), cellOf(v.y), cellOf(v.z)}, -1).first->second;
+    earlier[i] = head;
+    head = i;
   }
 
   for (Polygon& t : triangles_) {

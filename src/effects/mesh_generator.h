@@ -34,7 +34,7 @@ class MeshGenerator {
 
   // Each triangle index is replaced once by its match, the highest earlier
   // vertex closer than 1e-8; the vertex list is unchanged. Expected linear
-  // time (a hash of 1e-7 cells on the coordinates, neighbours included).
+  // time (a hash of 1e-6 cells on the coordinates).
   void weld();
 
   // A new mesh holding copies of the lists; normals are left to the caller.

@@ -51,10 +51,8 @@ void FxGLUVMap::render() {
   // Without a picture (or before init) the state is set and nothing is drawn.
   if (!texture_ || !warp_) return;
 
-  size_t k = 0;
-  for (int r = 0; r < kRows; ++r) {
-    for (int x = 0; x < kColumns; ++x) grid_[k++] = warp_->warp(x, -r, getTime());
-  }
+  // Row by row: grid[64 r + x] = warp(x, -r, t).
+  warp_->sampleGrid(getTime(), kColumns, kRows, grid_.data());
   drawCells();
 }
 

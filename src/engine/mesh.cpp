@@ -5,6 +5,9 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <cstdio>
 
 #include "engine/engine_texture.h"
@@ -68,25 +71,53 @@ const Polygon* OBject::getPolygons() {
 }
 
 void OBject::computeNormals() {
-  const Vec3* v = vertices_.get();
-  for (int i = 0; i < vertexCount_; ++i) vertexNormals_[i] = Vec3();
+  // Local restrict pointers: the sums never alias the positions, so these
+  // loops need not reload them after every store.
+  const Vec3* __restrict v = vertices_.get();
+  Vec3* __restrict normals = vertexNormals_.get();
+  Vec3* __restrict faces = faceNormals_.get();
+  const Polygon* __restrict polygons = polygons_.get();
+  const std::uint32_t count = static_cast<std::uint32_t>(vertexCount_);
+  for (std::uint32_t i = 0; i < count; ++i) normals[i] = Vec3();
   // Scattering each face normal onto its vertices in triangle order adds, per
   // vertex, the same terms in the same order as scanning every triangle for
   // that vertex, so the sums are bit-identical to that scan.
   for (int j = 0; j < polygonCount_; ++j) {
-    const Polygon& p = polygons_[j];
-    if (!validPolygon(p)) {
-      faceNormals_[j] = Vec3();
+    const std::uint32_t a = static_cast<std::uint32_t>(polygons[j][0]);
+    const std::uint32_t b = static_cast<std::uint32_t>(polygons[j][1]);
+    const std::uint32_t c = static_cast<std::uint32_t>(polygons[j][2]);
+    // Negative indices wrap to huge ones: one unsigned test per index.
+    if (a >= count || b >= count || c >= count) {
+      faces[j] = Vec3();
       continue;
     }
-    const Vec3 n = (v[p[0]] - v[p[1]]).cross(v[p[0]] - v[p[2]]);
-    faceNormals_[j] = n;
-    vertexNormals_[p[0]] += n;
-    if (p[1] != p[0]) vertexNormals_[p[1]] += n;
-    if (p[2] != p[0] && p[2] != p[1]) vertexNormals_[p[2]] += n;
+    const Vec3 n = (v[a] - v[b]).cross(v[a] - v[c]);
+    faces[j] = n;
+    normals[a] += n;
+    if (b != a) normals[b] += n;
+    if (c != a && c != b) normals[c] += n;
   }
   // A vertex no triangle names divides by a zero length.
-  for (int i = 0; i < vertexCount_; ++i) vertexNormals_[i].normalize();
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  // Four at a time with the same operations in the same order (squares summed
+  // x, y, z; correctly rounded sqrt and division), so the bits do not change.
+  static_assert(sizeof(Vec3) == 3 * sizeof(float));
+  for (; i + 4 <= count; i += 4) {
+    float* p = &normals[i].x;
+    const __m128 x = _mm_setr_ps(p[0], p[3], p[6], p[9]);
+    const __m128 y = _mm_setr_ps(p[1], p[4], p[7], p[10]);
+    const __m128 z = _mm_setr_ps(p[2], p[5], p[8], p[11]);
+    const __m128 len =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    alignas(16) float out[3][4];
+    _mm_store_ps(out[0], _mm_div_ps(x, len));
+    _mm_store_ps(out[1], _mm_div_ps(y, len));
+    _mm_store_ps(out[2], _mm_div_ps(z, len));
+    for (int k = 0; k < 4; ++k) normals[i + k] = Vec3(out[0][k], out[1][k], out[2][k]);
+  }
+#endif
+  for (; i < count; ++i) normals[i].normalize();
 }
 
 void OBject::addChild(std::unique_ptr<OBject> child) {

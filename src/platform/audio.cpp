@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/keep_loaded.h"
 #include "platform/mp3_decoder.h"
 
 namespace kelpa::audio {
@@ -243,6 +244,7 @@ std::uint32_t getVersion() { return kVersion; }
 
 bool init(int deviceNumber, std::uint32_t freq, std::uint32_t, void*) {
   if (device || deviceNumber < -1 || freq == 0) return false;
+  platform::keepDriversLoaded();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   auto dev = std::make_unique<Device>();
   SDL_AudioSpec want{};

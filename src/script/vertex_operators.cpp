@@ -3,6 +3,7 @@
 
 #include "script/vertex_operators.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -131,29 +132,83 @@ const VertexOperator* VertexOperatorList::find(std::string_view name) const {
   return nullptr;
 }
 
-UVWarp::UV UVWarp::warp(int x, int y, float t) const {
-  const double a = single(0.3 * t);
-  const int xi = x - 32;
-  const int yi = y + 24;
-  const double theta = single(std::atan2(static_cast<double>(yi), static_cast<double>(xi)));
-  // The sum of squares is formed in integers.
-  const double r = std::sqrt(static_cast<double>(xi * xi + yi * yi));
+namespace {
+
+// The warp's terms that depend on the time alone, taken once per frame.
+struct WarpTime {
+  explicit WarpTime(float t) {
+    a = single(0.3 * t);
+    halfA = a / 2.0;
+    spin = std::cos(0.8 * a + kPi);
+    radial = 0.5 * std::sin(halfA) + 0.6;
+    sinA = std::sin(a);
+    phase = kTwoPi * std::sin(0.01 * a);
+    offsetU = 1220.0 * std::sin(0.15 * a);
+    offsetV = 1220.0 * std::cos(0.075 * a);
+  }
+  double a, halfA, spin, radial, sinA, phase, offsetU, offsetV;
+};
+
+// The terms of a grid point alone.
+struct WarpPoint {
+  WarpPoint() = default;
+  WarpPoint(int x, int y) {
+    const int xi = x - 32;
+    const int yi = y + 24;
+    theta = single(std::atan2(static_cast<double>(yi), static_cast<double>(xi)));
+    // The sum of squares is formed in integers.
+    r = std::sqrt(static_cast<double>(xi * xi + yi * yi));
+    wobble = 0.05 * std::sin(4.0 * theta);
+  }
+  double theta = 0.0, r = 0.0, wobble = 0.0;
+};
+
+// The points of the texture effect's grid, x in [0, 64), y in (-49, 0].
+constexpr int kGridColumns = 64;
+constexpr int kGridRows = 49;
+const std::array<WarpPoint, kGridColumns * kGridRows>& gridPoints() {
+  static const auto points = [] {
+    std::array<WarpPoint, kGridColumns * kGridRows> p;
+    for (int r = 0; r < kGridRows; ++r) {
+      for (int x = 0; x < kGridColumns; ++x) p[r * kGridColumns + x] = WarpPoint(x, -r);
+    }
+    return p;
+  }();
+  return points;
+}
+
+UVWarp::UV warpAt(const WarpTime& w, const WarpPoint& p) {
+  const double theta = p.theta;
+  const double r = p.r;
   const double theta2 =
-      single(theta + (0.01 * r * std::cos(2.0 * theta - a / 2.0) + kPi) * std::cos(0.8 * a + kPi) +
-             0.05 * std::sin(4.0 * theta));
-  const double rho = r * (0.5 * std::sin(a / 2.0) + 0.6);
+      single(theta + (0.01 * r * std::cos(2.0 * theta - w.halfA) + kPi) * w.spin + p.wobble);
+  const double rho = r * w.radial;
   const double u = single(rho * std::cos(theta2));
   const double v = single(rho * std::sin(theta2));
   const double d = std::sqrt(u * u + v * v);
   // 0.6f is the float 0.6 widened, 0.6000000238418579.
   const double sixF = static_cast<double>(0.6f);
   const double s =
-      (std::sin(std::sin(a) + sixF * 70.0 * std::sin(0.01 * d - kTwoPi * std::sin(0.01 * a))) *
-           sixF +
-       1.0) *
-      6.0;
-  return {static_cast<float>(single((1220.0 * std::sin(0.15 * a) + u * s) * 0.00390625)),
-          static_cast<float>(single((1220.0 * std::cos(0.075 * a) + v * s) * 0.00390625))};
+      (std::sin(w.sinA + sixF * 70.0 * std::sin(0.01 * d - w.phase)) * sixF + 1.0) * 6.0;
+  // The division by 256 is exact.
+  return {static_cast<float>(single((w.offsetU + u * s) * 0.00390625)),
+          static_cast<float>(single((w.offsetV + v * s) * 0.00390625))};
+}
+
+}  // namespace
+
+UVWarp::UV UVWarp::warp(int x, int y, float t) const {
+  return warpAt(WarpTime(t), WarpPoint(x, y));
+}
+
+void UVWarp::sampleGrid(float t, int columns, int rows, UV* out) const {
+  const WarpTime w(t);
+  for (int r = 0; r < rows; ++r) {
+    for (int x = 0; x < columns; ++x) {
+      *out++ = (x < kGridColumns && r < kGridRows) ? warpAt(w, gridPoints()[r * kGridColumns + x])
+                                                   : warpAt(w, WarpPoint(x, -r));
+    }
+  }
 }
 
 }  // namespace kelpa

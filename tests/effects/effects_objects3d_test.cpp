@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "effects/objects3d.h"
@@ -218,6 +219,42 @@ TEST_F(Objects3dTest, ScriptCreatesTheFiveTypesButNotTheirBase) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(script.registry().create("FxRenderKelpa"), nullptr);
   testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Objects3dTest, ScriptOfAllFiveBuildsTheirMeshesOnceAndDrawsEachInItsWindow) {
+  {
+    std::ofstream script("iDemo.dat");
+    script << "defineEffect test as FxTestObject\nend\n"
+              "defineEffect cylinder as FxCylinderTest\nend\n"
+              "defineEffect muppi as FxMuppi\nend\n"
+              "defineEffect cubes as FxCubes\nend\n"
+              "defineEffect sine as FxSineCubes\nend\n"
+              "defineEffect group as Effect\nend\n"
+              "createInstance of group as iDemo at 0 50\n"
+              "createInstance of test as t at 0 10\n"
+              "createInstance of cylinder as c at 10 20\n"
+              "createInstance of muppi as m at 20 30\n"
+              "createInstance of cubes as k at 30 40\n"
+              "createInstance of sine as s at 40 50\n"
+              "addChild t to iDemo\naddChild c to iDemo\naddChild m to iDemo\n"
+              "addChild k to iDemo\naddChild s to iDemo\n";
+  }
+  DemoApp app;
+  testing::internal::CaptureStdout();
+  app.initFromScript("iDemo.dat");
+  const std::string out = testing::internal::GetCapturedStdout();
+  // Prototypes build no meshes: 1 + 1 + 101 + 81 objects, five textures.
+  EXPECT_EQ(count(out, kHello), 184);
+  EXPECT_EQ(count(out, "loading texture "), 5);
+  EXPECT_EQ(count(out, "bajs"), 0);
+  ASSERT_NE(app.root(), nullptr);
+  for (float t : {1.0f, 18.0f, 21.0f, 31.0f, 41.0f}) {
+    EXPECT_TRUE(app.render(t));
+    const auto rgb = screen();
+    int lit = 0;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) lit += rgb[i] + rgb[i + 1] + rgb[i + 2] > 0;
+    EXPECT_GT(lit, 2000) << t;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "script/vertex_operators.h"
 
@@ -62,6 +63,23 @@ TEST(UVWarp, MatchesTheWidePrecisionModelOverTheWholeGrid) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// Also past the texture effect's 64 x 49 grid, whose point terms are kept.
+TEST(UVWarp, SampledGridEqualsOneWarpPerPoint) {
+  const UVWarp warp;
+  constexpr int kColumns = 70, kRows = 52;
+  std::vector<UVWarp::UV> grid(kColumns * kRows);
+  for (float t : {0.0f, 2.2f, 91.5f}) {
+    warp.sampleGrid(t, kColumns, kRows, grid.data());
+    for (int r = 0; r < kRows; ++r) {
+      for (int x = 0; x < kColumns; ++x) {
+        const UVWarp::UV one = warp.warp(x, -r, t);
+        ASSERT_EQ(grid[kColumns * r + x].u, one.u) << x << ", " << -r << " at " << t;
+        ASSERT_EQ(grid[kColumns * r + x].v, one.v) << x << ", " << -r << " at " << t;
+      }
+    }
+  }
 }
 
 TEST(UVWarp, OutsideTheGridStaysFinite) {
