@@ -73,17 +73,18 @@ bool decode(const fs::path& path, Picture& out) {
   return true;
 }
 
-// Runs the generator twice into fresh directories, once for the whole suite.
+int generate(const fs::path& dir) {
+  std::string command = std::string(KELPA_BIN_DIR) + "/kelpa-assets " + dir.string() + " 2>&1";
+  return std::system(command.c_str());
+}
+
+// Runs the generator into a fresh directory, once for the whole suite.
 class AssetGenerator : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     base_ = fs::temp_directory_path() / ("kelpa_assets_" + std::to_string(::getpid()));
     fs::remove_all(base_);
-    for (const char* run : {"first", "second"}) {
-      std::string command =
-          std::string(KELPA_BIN_DIR) + "/kelpa-assets " + (base_ / run).string() + " 2>&1";
-      status_[run] = std::system(command.c_str());
-    }
+    status_["first"] = generate(base_ / "first");
   }
   static void TearDownTestSuite() { fs::remove_all(base_); }
   static fs::path dir() { return base_ / "first"; }
@@ -97,7 +98,7 @@ std::map<std::string, int> AssetGenerator::status_;
 
 TEST_F(AssetGenerator, TwoRunsWriteTheSameFilesByteForByte) {
   ASSERT_EQ(status_["first"], 0);
-  ASSERT_EQ(status_["second"], 0);
+  ASSERT_EQ(generate(base_ / "second"), 0);
   std::set<std::string> first, second;
   for (const auto& e : fs::directory_iterator(base_ / "first")) first.insert(e.path().filename());
   for (const auto& e : fs::directory_iterator(base_ / "second")) second.insert(e.path().filename());
