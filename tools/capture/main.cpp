@@ -1,9 +1,12 @@
-// kelpa-capture: renders the demo offline, frame by frame, into PNG files.
+// kelpa-capture: renders the demo offline, frame by frame, into PNG files or
+// an MP4 video.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +16,7 @@
 #include "framework/effect_node.h"
 #include "options.h"
 #include "png_writer.h"
+#include "video.h"
 
 namespace {
 
@@ -48,16 +52,53 @@ int capture(const Options& options) {
     return 0;
   }
 
+  const double from = options.from.value_or(0.0);
+  const float to = static_cast<float>(options.to.value_or(source.rootEnd()));
+  // Frame i shows time from + i / fps, computed afresh so nothing drifts.
+  auto frameTime = [&](long i) {
+    return static_cast<float>(from + static_cast<double>(i) * options.fpsDenominator /
+                                         options.fpsNumerator);
+  };
+  auto inDemo = [&](float t) {
+    return t <= to && kelpa::inRange(source.rootStart(), t, source.rootEnd());
+  };
+
+  if (options.mode == Options::Mode::Video) {
+    long frames = 0;
+    while (inDemo(frameTime(frames))) ++frames;
+    kelpa::capture::VideoSettings settings;
+    settings.output = options.videoOut;
+    settings.width = source.width();
+    settings.height = source.height();
+    settings.fpsNumerator = options.fpsNumerator;
+    settings.fpsDenominator = options.fpsDenominator;
+    settings.frames = frames;
+    settings.firstTime = frameTime(0);
+    settings.music = "teenage.mp3";
+    const char* ffmpeg = std::getenv("KELPA_FFMPEG");
+    settings.ffmpeg = ffmpeg != nullptr && *ffmpeg != 0 ? ffmpeg : "ffmpeg";
+    kelpa::capture::VideoWriter video;
+    if (!video.start(settings)) return failWith(video.error());
+    kelpa::capture::Progress progress(frames);
+    for (long i = 0; i < frames; ++i) {
+      source.render(frameTime(i), rgb);
+      if (!video.write(rgb.data())) {
+        progress.finish();
+        return failWith(video.error());
+      }
+      progress.frameDone();
+    }
+    progress.finish();
+    if (!video.finish()) return failWith(video.error());
+    return 0;
+  }
+
   std::error_code made;
   std::filesystem::create_directories(options.framesDir, made);
   if (made) return failWith(options.framesDir + ": " + made.message());
-  const double from = options.from.value_or(0.0);
-  const float to = static_cast<float>(options.to.value_or(source.rootEnd()));
   for (long i = 0;; ++i) {
-    // Frame i shows time from + i / fps, computed afresh so nothing drifts.
-    const float t = static_cast<float>(from + static_cast<double>(i) * options.fpsDenominator /
-                                                  options.fpsNumerator);
-    if (!(t <= to) || !kelpa::inRange(source.rootStart(), t, source.rootEnd())) break;
+    const float t = frameTime(i);
+    if (!inDemo(t)) break;
     source.render(t, rgb);
     char name[32];
     std::snprintf(name, sizeof name, "%05ld.png", i);
@@ -82,6 +123,12 @@ int main(int argc, char** argv) {
   if (!options->framesDir.empty()) {
     options->framesDir = std::filesystem::absolute(options->framesDir, ignored).string();
   }
+  if (!options->videoOut.empty()) {
+    options->videoOut = std::filesystem::absolute(options->videoOut, ignored).string();
+  }
+  // A failing ffmpeg closes its end of the pipe: that is an error to report,
+  // not a signal to die of.
+  std::signal(SIGPIPE, SIG_IGN);
   if (!options->directory.empty() && chdir(options->directory.c_str()) != 0) {
     std::fprintf(stderr, "kelpa-capture: cannot enter %s: %s\n%s", options->directory.c_str(),
                  std::strerror(errno), kelpa::capture::usage());

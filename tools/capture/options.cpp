@@ -54,15 +54,17 @@ bool readFps(std::string_view text, Options& options) {
 
 const char* usage() {
   return "usage: kelpa-capture [-C DIR] [--size WxH] [--fps N] [--from S] [--to S]\n"
-         "                     (--still T --out FILE.png | --frames DIR)\n"
+         "                     (--still T --out FILE.png | --frames DIR | --video FILE.mp4)\n"
          "  -C DIR        run the demo in DIR (default: the current directory)\n"
          "  --size WxH    picture size in pixels (default 640x480)\n"
-         "  --fps N       frames per second for --frames, a number or a ratio such as\n"
+         "  --fps N       frames per second for --frames and --video, a number or a ratio such as\n"
          "                60000/1001 (default 60)\n"
          "  --from S      time of the first frame in seconds (default 0)\n"
          "  --to S        last time to draw in seconds (default the end of the demo)\n"
          "  --still T     draw the one frame at time T into --out FILE.png\n"
-         "  --frames DIR  draw frames into DIR/00000.png, DIR/00001.png, ...\n";
+         "  --frames DIR  draw frames into DIR/00000.png, DIR/00001.png, ...\n"
+         "  --video FILE  encode the frames and the music into FILE.mp4 with ffmpeg\n"
+         "                (H.264 and AAC; the width and height must be even)\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -105,6 +107,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       ok = options.mode == Options::Mode::None;
       options.mode = Options::Mode::Frames;
       options.framesDir = value;
+    } else if (name == "--video") {
+      ok = options.mode == Options::Mode::None;
+      options.mode = Options::Mode::Video;
+      options.videoOut = value;
     } else {
       fail("unknown option " + std::string(name));
       return std::nullopt;
@@ -115,11 +121,16 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
   }
   if (options.mode == Options::Mode::None) {
-    fail("choose one of --still and --frames");
+    fail("choose one of --still, --frames and --video");
     return std::nullopt;
   }
   if ((options.mode == Options::Mode::Still) != !options.stillOut.empty()) {
     fail("--out goes with --still, and --still needs it");
+    return std::nullopt;
+  }
+  // yuv420p halves the colour resolution in both directions.
+  if (options.mode == Options::Mode::Video && (options.width % 2 || options.height % 2)) {
+    fail("--video needs an even width and height");
     return std::nullopt;
   }
   return options;

@@ -6,7 +6,7 @@
 namespace kelpa::capture {
 
 struct Options {
-  enum class Mode { None, Still, Frames };
+  enum class Mode { None, Still, Frames, Video };
 
   std::string directory;  // -C: demo directory, "" = current
   int width = 640;        // --size WxH
@@ -19,6 +19,7 @@ struct Options {
   double stillTime = 0;   // --still T, seconds
   std::string stillOut;   // --out FILE.png
   std::string framesDir;  // --frames DIR
+  std::string videoOut;   // --video FILE.mp4
 };
 
 // The options, or none after writing the reason and the usage to standard
