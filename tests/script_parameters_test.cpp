@@ -116,7 +116,9 @@ TEST(ParameterTable, SetOverwritesAndTheTableHoldsExactly128) {
   EXPECT_EQ(effect.intParameters().count(), 128);
   EXPECT_EQ(effect.intParameters().find("extra"), nullptr);
   EXPECT_EQ(*effect.intParameters().find("a"), 3);
-  EXPECT_EQ(*effect.intParameters().find("p127"), 127);
+  for (int i = 1; i < 128; ++i) {
+    EXPECT_EQ(effect.intParameters().indexOf("p" + std::to_string(i)), i);
+  }
   // The other tables are independent.
   effect.setStringParameter("extra", "x");
   EXPECT_EQ(*effect.stringParameters().find("extra"), "x");
