@@ -137,9 +137,13 @@ TEST(PlayerDeathTest, EarlyStopExitsWithStatusOne) {
   writeFile(dir.path() / "teenage.mp3", encodeMp3(sweep(44100, 2, kMusicFrames), 44100, 2));
   ChangeDir cd(dir.path());
   PlayerSetup setup;
-  setup.makeApp = [] {
+  setup.makeApp = [path = dir.path()] {
     auto app = std::make_unique<RecordingApp>(10);
-    app->onInit = [] { fatalExit("cannot open kul.jpg"); };
+    app->onInit = [path] {
+      // The exit skips every destructor, the directory's too.
+      std::filesystem::remove_all(path);
+      fatalExit("cannot open kul.jpg");
+    };
     return std::unique_ptr<DemoApp>(std::move(app));
   };
   EXPECT_EXIT(runPlayer(setup), testing::ExitedWithCode(1), "cannot open kul.jpg\n");
