@@ -167,9 +167,9 @@ TEST_F(FrameLoop, MusicNeverRunsDryWhileTheLoopSpins) {
     int frames = 0;
   };
   TempDir dir;
-  writeFile(dir / "m.mp3", encodeMp3(sweep(22050, 1, 22050 / 2), 22050, 1));
+  writeFile(dir.path() / "m.mp3", encodeMp3(sweep(22050, 1, 22050 / 2), 22050, 1));
   ASSERT_TRUE(audio::init(audio::kDefaultDevice, 44100, 0, nullptr));
-  musicStream = audio::streamCreateFile(false, (dir / "m.mp3").c_str(), 0, 0, 0);
+  musicStream = audio::streamCreateFile(false, (dir.path() / "m.mp3").c_str(), 0, 0, 0);
   ASSERT_NE(musicStream, 0u);
   OneSecond app;
   DemoRunner runner(&app);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <memory>
@@ -37,7 +36,7 @@ std::uint32_t wrongVersion() { return 0x80000; }
 
 // Runs the player's sequence in `dir` with an application that draws three
 // frames and has (or lacks) a root.
-PlayerRun runIn(const TempDir& dir, bool withRoot, std::uint32_t (*version)() = nullptr) {
+PlayerRun runPlayerIn(const TempDir& dir, bool withRoot, std::uint32_t (*version)() = nullptr) {
   PlayerRun run;
   audio::Handle stream = 0;
   PlayerSetup setup;
@@ -69,7 +68,7 @@ PlayerRun runIn(const TempDir& dir, bool withRoot, std::uint32_t (*version)() = 
 
 TEST(Player, WrongAudioVersionStopsBeforeAnything) {
   TempDir dir;
-  const PlayerRun run = runIn(dir, true, wrongVersion);
+  const PlayerRun run = runPlayerIn(dir, true, wrongVersion);
   EXPECT_EQ(run.out, "BASS version 1.8 was not loaded\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.appsMade, 0);
@@ -78,8 +77,8 @@ TEST(Player, WrongAudioVersionStopsBeforeAnything) {
 
 TEST(Player, RunsTheSequenceWithMusic) {
   TempDir dir;
-  writeFile(dir / "teenage.mp3", encodeMp3(sweep(44100, 2, kMusicFrames), 44100, 2));
-  const PlayerRun run = runIn(dir, true);
+  writeFile(dir.path() / "teenage.mp3", encodeMp3(sweep(44100, 2, kMusicFrames), 44100, 2));
+  const PlayerRun run = runPlayerIn(dir, true);
   EXPECT_EQ(run.out, "streaming file [88200 bytes]");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.appsMade, 1);
@@ -115,11 +114,13 @@ TEST(Player, GoesOnWithoutMusic) {
   for (const MusicCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    if (c.music == MusicCase::Garbage) writeFile(dir / "teenage.mp3", std::string(5000, 'x'));
-    if (c.music == MusicCase::Empty) writeFile(dir / "teenage.mp3", std::string());
-    if (c.music == MusicCase::Directory) std::filesystem::create_directory(dir / "teenage.mp3");
+    if (c.music == MusicCase::Garbage)
+      writeFile(dir.path() / "teenage.mp3", std::string(5000, 'x'));
+    if (c.music == MusicCase::Empty) writeFile(dir.path() / "teenage.mp3", std::string());
+    if (c.music == MusicCase::Directory)
+      std::filesystem::create_directory(dir.path() / "teenage.mp3");
     ScopedEnv driver("SDL_AUDIODRIVER", c.audioDriver);
-    const PlayerRun run = runIn(dir, c.withRoot);
+    const PlayerRun run = runPlayerIn(dir, c.withRoot);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.streamInInit, 0u);
@@ -133,12 +134,16 @@ TEST(Player, GoesOnWithoutMusic) {
 TEST(PlayerDeathTest, EarlyStopExitsWithStatusOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir;
-  writeFile(dir / "teenage.mp3", encodeMp3(sweep(44100, 2, kMusicFrames), 44100, 2));
+  writeFile(dir.path() / "teenage.mp3", encodeMp3(sweep(44100, 2, kMusicFrames), 44100, 2));
   ChangeDir cd(dir.path());
   PlayerSetup setup;
-  setup.makeApp = [] {
+  setup.makeApp = [path = dir.path()] {
     auto app = std::make_unique<RecordingApp>(10);
-    app->onInit = [] { fatalExit("cannot open kul.jpg"); };
+    app->onInit = [path] {
+      // The exit skips every destructor, the directory's too.
+      std::filesystem::remove_all(path);
+      fatalExit("cannot open kul.jpg");
+    };
     return std::unique_ptr<DemoApp>(std::move(app));
   };
   EXPECT_EXIT(runPlayer(setup), testing::ExitedWithCode(1), "cannot open kul.jpg\n");
@@ -147,21 +152,12 @@ TEST(PlayerDeathTest, EarlyStopExitsWithStatusOne) {
 // The player itself, run headless as a user would, without a script.
 TEST(PlayerProgram, RunsHeadlessAndEnds) {
   TempDir dir;
-  writeFile(dir / "teenage.mp3", encodeMp3(sweep(44100, 2, kMusicFrames), 44100, 2));
-  const std::string command =
-      "cd '" + dir.path().string() +
-      "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s KILL "
-      "60 '" KELPA_BIN_DIR "/kelpa' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[256];
-  while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, got);
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status)) << "killed: the player did not end";
+  writeFile(dir.path() / "teenage.mp3", encodeMp3(sweep(44100, 2, kMusicFrames), 44100, 2));
+  const RunResult run = runIn(dir, "'" KELPA_BIN_DIR "/kelpa'");
+  ASSERT_NE(run.status, -1) << "killed: the player did not end";
   // No script means no root: nothing could be played.
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(out.rfind("streaming file [88200 bytes]", 0), 0u) << out;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.rfind("streaming file [88200 bytes]", 0), 0u) << run.out;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(Mp3Decoder, DecodesExactlyTheSamplesTheFileWasMadeFrom) {
   TempDir dir;
   for (const LengthCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto path = dir / "m.mp3";
+    const auto path = dir.path() / "m.mp3";
     writeFile(path, encodeMp3(sweep(c.rate, c.channels, c.frames), c.rate, c.channels, c.infoTag));
     platform::Mp3Decoder decoder;
     ASSERT_TRUE(decoder.open(path.string())) << decoder.error();
@@ -54,7 +54,7 @@ TEST(Mp3Decoder, DecodesExactlyTheSamplesTheFileWasMadeFrom) {
 
 TEST(Mp3Decoder, LengthWithoutInfoTagMatchesWhatIsDecoded) {
   TempDir dir;
-  const auto path = dir / "m.mp3";
+  const auto path = dir.path() / "m.mp3";
   writeFile(path, encodeMp3(sweep(44100, 2, 20000), 44100, 2, false));
   platform::Mp3Decoder decoder;
   ASSERT_TRUE(decoder.open(path.string())) << decoder.error();
@@ -74,7 +74,7 @@ TEST_F(AudioDevice, ReportsTheVersionTheEntryChecks) { EXPECT_EQ(audio::getVersi
 
 TEST_F(AudioDevice, NoStreamWithoutADevice) {
   TempDir dir;
-  const auto path = dir / "m.mp3";
+  const auto path = dir.path() / "m.mp3";
   writeFile(path, encodeMp3(sweep(44100, 2, 4410), 44100, 2));
   EXPECT_EQ(audio::streamCreateFile(false, path.c_str(), 0, 0, 0), 0u);
   EXPECT_FALSE(audio::free());
@@ -84,15 +84,15 @@ TEST_F(AudioDevice, BadFilesGiveNoStream) {
   ASSERT_TRUE(audio::init(audio::kDefaultDevice, 44100, 0, nullptr));
   EXPECT_FALSE(audio::init(audio::kDefaultDevice, 44100, 0, nullptr)) << "opened twice";
   TempDir dir;
-  writeFile(dir / "empty.mp3", std::string());
-  writeFile(dir / "text.mp3", std::string("this is not music\n"));
+  writeFile(dir.path() / "empty.mp3", std::string());
+  writeFile(dir.path() / "text.mp3", std::string("this is not music\n"));
   std::vector<std::uint8_t> noise(65536);
   std::mt19937 random(7);
   for (auto& b : noise) b = static_cast<std::uint8_t>(random());
-  writeFile(dir / "noise.mp3", noise);
-  std::filesystem::create_directory(dir / "dir.mp3");
+  writeFile(dir.path() / "noise.mp3", noise);
+  std::filesystem::create_directory(dir.path() / "dir.mp3");
   for (const char* name : {"missing.mp3", "empty.mp3", "text.mp3", "noise.mp3", "dir.mp3"}) {
-    EXPECT_EQ(audio::streamCreateFile(false, (dir / name).c_str(), 0, 0, 0), 0u) << name;
+    EXPECT_EQ(audio::streamCreateFile(false, (dir.path() / name).c_str(), 0, 0, 0), 0u) << name;
   }
   EXPECT_EQ(audio::streamGetLength(0), 0u);
   EXPECT_FALSE(audio::streamPlay(0, false, audio::kSampleLoop));
@@ -103,8 +103,9 @@ TEST_F(AudioDevice, TruncatedFilePlaysWhatIsThere) {
   TempDir dir;
   std::vector<std::uint8_t> mp3 = encodeMp3(sweep(44100, 2, 44100), 44100, 2);
   mp3.resize(mp3.size() / 2 + 77);
-  writeFile(dir / "cut.mp3", mp3);
-  const audio::Handle handle = audio::streamCreateFile(false, (dir / "cut.mp3").c_str(), 0, 0, 0);
+  writeFile(dir.path() / "cut.mp3", mp3);
+  const audio::Handle handle =
+      audio::streamCreateFile(false, (dir.path() / "cut.mp3").c_str(), 0, 0, 0);
   ASSERT_NE(handle, 0u);
   EXPECT_GT(audio::streamGetLength(handle), 0u);
   EXPECT_TRUE(audio::streamPlay(handle, false, audio::kSampleLoop));
@@ -133,7 +134,7 @@ long findFrames(const std::vector<std::int16_t>& hay, const std::vector<std::int
 TEST_F(AudioDevice, LoopsSampleExactlyAndSyncsOncePerPass) {
   TempDir dir;
   const int frames = 8000;  // 0.18 s per pass
-  const auto music = dir / "loop.mp3";
+  const auto music = dir.path() / "loop.mp3";
   writeFile(music, encodeMp3(sweep(44100, 2, frames), 44100, 2));
   platform::Mp3Decoder reference;
   ASSERT_TRUE(reference.open(music.string()));
@@ -141,7 +142,7 @@ TEST_F(AudioDevice, LoopsSampleExactlyAndSyncsOncePerPass) {
   ASSERT_EQ(reference.read(reinterpret_cast<std::uint8_t*>(pass.data()), pass.size() * 2),
             pass.size() * 2);
 
-  const auto output = dir / "out.raw";
+  const auto output = dir.path() / "out.raw";
   {
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", output.c_str());
@@ -186,9 +187,9 @@ TEST_F(AudioDevice, LoopsSampleExactlyAndSyncsOncePerPass) {
 TEST_F(AudioDevice, PlaysOnceWithoutTheLoopFlag) {
   TempDir dir;
   const int frames = 6000;
-  const auto music = dir / "once.mp3";
+  const auto music = dir.path() / "once.mp3";
   writeFile(music, encodeMp3(sweep(22050, 1, frames), 22050, 1));
-  const auto output = dir / "out.raw";
+  const auto output = dir.path() / "out.raw";
   {
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", output.c_str());

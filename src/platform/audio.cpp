@@ -13,6 +13,7 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -236,6 +237,20 @@ void decodeLoop(Device* dev) {
   }
 }
 
+// ALSA writes its own complaints to standard error when there is no sound
+// card; the player's "Can't initialize device" already says it.
+void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  static void* alsa = dlopen("libasound.so.2", RTLD_LAZY);  // kept for the process
+  if (alsa == nullptr) return;
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(silentAlsaError);
+  }
+}
+
 }  // namespace
 
 // >>operations -------------------------------------------------------------
@@ -245,6 +260,7 @@ std::uint32_t getVersion() { return kVersion; }
 bool init(int deviceNumber, std::uint32_t freq, std::uint32_t, void*) {
   if (device || deviceNumber < -1 || freq == 0) return false;
   platform::keepDriversLoaded();
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   auto dev = std::make_unique<Device>();
   SDL_AudioSpec want{};

@@ -1,7 +1,7 @@
 #pragma once
 
 // MP3 files made on the spot with libmp3lame, from PCM the test knows, and
-// small file helpers for tests that run in a temporary directory.
+// small helpers for tests that run in a temporary directory.
 
 #include <gtest/gtest.h>
 #include <lame/lame.h>
@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace kelpa::test {
 
@@ -88,26 +90,6 @@ inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
-
-// A fresh directory under the system's temporary directory, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelpa-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Runs the test body with the working directory changed, as the player expects.
 class ChangeDir {
