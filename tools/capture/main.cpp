@@ -15,6 +15,7 @@
 #include "frame_source.h"
 #include "framework/effect_node.h"
 #include "options.h"
+#include "png_pipeline.h"
 #include "png_writer.h"
 #include "video.h"
 
@@ -96,6 +97,8 @@ int capture(const Options& options) {
   std::error_code made;
   std::filesystem::create_directories(options.framesDir, made);
   if (made) return failWith(options.framesDir + ": " + made.message());
+  // Frame i is written on the second thread while frame i + 1 is drawn.
+  kelpa::capture::PngPipeline pngs;
   for (long i = 0;; ++i) {
     const float t = frameTime(i);
     if (!inDemo(t)) break;
@@ -103,10 +106,9 @@ int capture(const Options& options) {
     char name[32];
     std::snprintf(name, sizeof name, "%05ld.png", i);
     const std::string path = (std::filesystem::path(options.framesDir) / name).string();
-    if (!kelpa::capture::writePng(path, source.width(), source.height(), rgb.data(), error)) {
-      return failWith(error);
-    }
+    if (!pngs.submit(path, source.width(), source.height(), rgb)) break;
   }
+  if (!pngs.finish(error)) return failWith(error);
   return 0;
 }
 

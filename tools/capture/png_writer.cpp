@@ -51,8 +51,11 @@ bool writePng(const std::string& path, int width, int height, const std::uint8_t
     return false;
   }
   png_init_io(png, file.get());
-  // Frames are written in numbers: favour speed over size.
-  png_set_compression_level(png, 3);
+  // Frames are written in numbers: favour speed over size. One fixed filter
+  // (left neighbour) instead of trying all five per row, and zlib's fastest
+  // level, keep writing a frame cheaper than drawing it.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
