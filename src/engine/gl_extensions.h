@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <string_view>
+
 namespace kelpa::gl {
 
 // Null until loadGLExtensions() has found it. Call only with GL_TEXTURE0_ARB
@@ -23,5 +25,15 @@ bool loadGLExtensions();
 
 // Makes the unit active when the entry point was found; does nothing otherwise.
 void activeTexture(GLenum unit);
+
+constexpr int kMultitextureEntryPoints = 34;
+
+// True when the space-separated list holds the name as a whole token.
+bool hasExtension(std::string_view list, std::string_view name);
+
+// loadGLExtensions with the address lookup and the extension list given, so
+// that a driver without some entry point can be played through.
+using ProcLookup = void* (*)(const char* name);
+bool loadGLExtensionsWith(ProcLookup lookup, std::string_view extensions);
 
 }  // namespace kelpa
