@@ -3,6 +3,7 @@
 // Named, fixed-capacity tables: an effect's typed parameters and the script
 // interpreter's named definitions and nodes.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,22 +30,24 @@ class ParameterTable {
     std::string name;
   };
 
-  ParameterTable() { entries_.reserve(kCapacity); }
+  ParameterTable() {
+    entries_.reserve(kCapacity);
+    hashes_.reserve(kCapacity);
+  }
 
   // Slot of the first entry with this name, or -1. Reports nothing.
   int indexOf(std::string_view name) const {
-    for (int i = 0; i < count(); ++i) {
-      if (entries_[static_cast<size_t>(i)].name == name) return i;
+    const std::uint32_t hash = hashName(name);
+    for (size_t i = 0; i < hashes_.size(); ++i) {
+      if (hashes_[i] == hash && entries_[i].name == name) return static_cast<int>(i);
     }
     return -1;
   }
 
   // The first entry with this name, or null. Reports nothing.
   T* find(std::string_view name) {
-    for (Entry& e : entries_) {
-      if (e.name == name) return &e.value;
-    }
-    return nullptr;
+    const int slot = indexOf(name);
+    return slot < 0 ? nullptr : &entries_[static_cast<size_t>(slot)].value;
   }
   const T* find(std::string_view name) const {
     return const_cast<ParameterTable*>(this)->find(name);
@@ -58,6 +61,7 @@ class ParameterTable {
       return -1;
     }
     entries_.push_back(Entry{std::move(value), std::string(name)});
+    hashes_.push_back(hashName(name));
     return 0;
   }
 
@@ -72,10 +76,19 @@ class ParameterTable {
 
   int count() const { return static_cast<int>(entries_.size()); }
   const std::vector<Entry>& entries() const { return entries_; }
+  // For the values; names stay as they were stored.
   std::vector<Entry>& entries() { return entries_; }
 
  private:
-  std::vector<Entry> entries_;  // capacity reserved once, so value addresses stay put
+  // FNV-1a: a cheap first test before comparing the bytes.
+  static std::uint32_t hashName(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+  }
+
+  std::vector<Entry> entries_;         // capacity reserved once, so value addresses stay put
+  std::vector<std::uint32_t> hashes_;  // hashName of each entry's name, same slots
 };
 
 // A script value word typed by its first character: "%" gives an Int read from
