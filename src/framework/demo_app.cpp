@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "effects/image_effects.h"
+#include "effects/layers.h"
 #include "effects/particles.h"
 #include "effects/uvmap.h"
 #include "framework/effect_node.h"
@@ -26,18 +28,23 @@ void add(ScriptInterpreter& script) {
 void registerPrototypes(ScriptInterpreter& script) {
   (void)script;
   // 1: FxGLDisplayImage
+  add<FxGLDisplayImage>(script);
   // 2: FxGLRotozoomer
+  add<FxGLRotozoomer>(script);
   // 3: FxGLOverlay
+  add<FxGLOverlay>(script);
   // 4: FxTestObject
   // 5: FxCylinderTest
   // 6: FxGLUVMap
   add<FxGLUVMap>(script);
   // 7: FxLayers
+  add<FxLayers>(script);
   // 8: FxRenderParticles
   add<FxRenderParticles>(script);
   // 9: FxCubes
   // 10: FxSineCubes
   // 11: FxDesignBars
+  add<FxDesignBars>(script);
   // 12: FxMuppi
 }
 
