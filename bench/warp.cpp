@@ -1,7 +1,7 @@
 // The warp grid against the bare cost of its trigonometry, and a frame of
 // FxGLUVMap and of 2000 particles against an empty frame (clear and swap), on
 // the offscreen driver. The allocs_per_frame counter counts operator new calls
-// made while frames are drawn.
+// made while frames are drawn, the driver's included, after one warm-up frame.
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@ namespace kelpa {
 namespace {
 
 // B, G, R, A in memory becomes R, G, B, A.
-inline std::uint32_t swapRedBlue(std::uint32_t p) {
+inline std::uint32_t swapped(std::uint32_t p) {
   return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
 }
 
@@ -51,7 +51,7 @@ GLuint make2D(ImageLoaderList& loaders, const TextureRequest& request) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       std::uint32_t& p = pixels[static_cast<std::size_t>(y) * w + x];
-      p = swapRedBlue(p);
+      p = swapped(p);
       if (!alpha) continue;
       // The alpha picture's pixel at the same place; the same index when the
       // sizes agree.
@@ -79,7 +79,7 @@ GLuint makeCubeMap(ImageLoaderList& loaders, const TextureRequest& request) {
   for (std::size_t i = 0; i < 6; ++i) {
     faces[i] = loadPicture(loaders, request, i);
     if (!faces[i]) continue;
-    for (std::uint32_t& p : faces[i]->pixels) p = swapRedBlue(p);
+    swapRedBlue(faces[i]->pixels.data(), faces[i]->pixels.size());
   }
   const Image* first = nullptr;
   for (std::size_t j = 0; j < 6; ++j) {

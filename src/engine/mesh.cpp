@@ -17,6 +17,16 @@ namespace kelpa {
 
 // >>OBject
 
+#if defined(__SSE2__)
+namespace {
+// {p[i0], p[i1], q[j0], q[j1]}
+template <int i0, int i1, int j0, int j1>
+__m128 pick(__m128 p, __m128 q) {
+  return _mm_shuffle_ps(p, q, _MM_SHUFFLE(j1, j0, i1, i0));
+}
+}  // namespace
+#endif
+
 OBject::OBject(int vertexCount, int polygonCount, int tag)
     : tag(tag), vertexCount_(std::max(vertexCount, 0)), polygonCount_(std::max(polygonCount, 0)) {
   // Value-initialised: positions and normals start at (0, 0, 0), triangles at
@@ -105,16 +115,17 @@ void OBject::computeNormals() {
   static_assert(sizeof(Vec3) == 3 * sizeof(float));
   for (; i + 4 <= count; i += 4) {
     float* p = &normals[i].x;
-    const __m128 x = _mm_setr_ps(p[0], p[3], p[6], p[9]);
-    const __m128 y = _mm_setr_ps(p[1], p[4], p[7], p[10]);
-    const __m128 z = _mm_setr_ps(p[2], p[5], p[8], p[11]);
+    // a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8);
+    const __m128 x = pick<0, 3, 0, 2>(a, pick<2, 2, 1, 1>(b, c));
+    const __m128 y = pick<0, 2, 0, 2>(pick<1, 1, 0, 0>(a, b), pick<3, 3, 2, 2>(b, c));
+    const __m128 z = pick<0, 2, 0, 3>(pick<2, 2, 1, 1>(a, b), c);
     const __m128 len =
         _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
-    alignas(16) float out[3][4];
-    _mm_store_ps(out[0], _mm_div_ps(x, len));
-    _mm_store_ps(out[1], _mm_div_ps(y, len));
-    _mm_store_ps(out[2], _mm_div_ps(z, len));
-    for (int k = 0; k < 4; ++k) normals[i + k] = Vec3(out[0][k], out[1][k], out[2][k]);
+    const __m128 nx = _mm_div_ps(x, len), ny = _mm_div_ps(y, len), nz = _mm_div_ps(z, len);
+    _mm_storeu_ps(p, pick<0, 2, 0, 2>(pick<0, 0, 0, 0>(nx, ny), pick<0, 0, 1, 1>(nz, nx)));
+    _mm_storeu_ps(p + 4, pick<0, 2, 0, 2>(pick<1, 1, 1, 1>(ny, nz), pick<2, 2, 2, 2>(nx, ny)));
+    _mm_storeu_ps(p + 8, pick<0, 2, 0, 2>(pick<2, 2, 3, 3>(nz, nx), pick<3, 3, 3, 3>(ny, nz)));
   }
 #endif
   for (; i < count; ++i) normals[i].normalize();

@@ -6,6 +6,7 @@
 
 #include <jpeglib.h>
 
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
@@ -39,7 +40,7 @@ struct JpegErrorManager {
 struct DecodeState {
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
-  std::uint8_t* buffer = nullptr;  // malloc'd samples, owned until handed over
+  PixelBuffer buffer;  // the samples, handed over on success
 };
 
 // Returns false on a libjpeg error or a refused size; the state then holds no
@@ -48,14 +49,19 @@ bool runDecode(DecodeState& s, std::FILE* file, std::string_view name, int maxSi
   s.cinfo.err = jpeg_std_error(&s.err.pub);
   s.err.pub.error_exit = jpegErrorExit;
   if (setjmp(s.err.recovery) != 0) {
-    std::free(s.buffer);
-    s.buffer = nullptr;
+    s.buffer = PixelBuffer();
     jpeg_destroy_decompress(&s.cinfo);
     return false;
   }
   jpeg_create_decompress(&s.cinfo);
   jpeg_stdio_src(&s.cinfo, file);
   jpeg_read_header(&s.cinfo, TRUE);
+  // Colour pictures come out as finished pixel words: the same samples the
+  // default RGB output gives, packed by the library's SIMD code.
+  if (s.cinfo.out_color_space == JCS_RGB && s.cinfo.num_components == 3) {
+    s.cinfo.out_color_space =
+        std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+  }
   // Checked before the library allocates anything of the picture's size.
   if (s.cinfo.image_width > static_cast<JDIMENSION>(maxSide) ||
       s.cinfo.image_height > static_cast<JDIMENSION>(maxSide)) {
@@ -68,15 +74,16 @@ bool runDecode(DecodeState& s, std::FILE* file, std::string_view name, int maxSi
   jpeg_start_decompress(&s.cinfo);
   const std::size_t stride =
       static_cast<std::size_t>(s.cinfo.output_width) * s.cinfo.output_components;
-  s.buffer = static_cast<std::uint8_t*>(std::malloc(stride * s.cinfo.output_height));
-  if (s.buffer == nullptr) {
+  const std::size_t bytes = stride * s.cinfo.output_height;
+  s.buffer = PixelBuffer::allocate((bytes + 3) / 4);
+  if (s.buffer.empty()) {
     std::fprintf(stderr, "%.*s: out of memory\n", static_cast<int>(name.size()), name.data());
     jpeg_destroy_decompress(&s.cinfo);
     return false;
   }
   // Rows go straight into the buffer, top row first.
   while (s.cinfo.output_scanline < s.cinfo.output_height) {
-    JSAMPROW row = s.buffer + stride * s.cinfo.output_scanline;
+    JSAMPROW row = reinterpret_cast<JSAMPLE*>(s.buffer.data()) + stride * s.cinfo.output_scanline;
     jpeg_read_scanlines(&s.cinfo, &row, 1);
   }
   jpeg_finish_decompress(&s.cinfo);
@@ -97,23 +104,29 @@ std::optional<DecodedJpeg> decodeJpeg(std::FILE* file, std::string_view name, in
   if (!ok) return std::nullopt;
   const jpeg_decompress_struct& c = state->cinfo;
   DecodedJpeg out;
-  out.samples.reset(state->buffer);
+  out.storage = std::move(state->buffer);
   out.width = static_cast<int>(c.output_width);
   out.height = static_cast<int>(c.output_height);
   out.components = c.output_components;
   out.isCmyk = c.out_color_space == JCS_CMYK && c.output_components == 4;
   out.adobeCmyk = out.isCmyk && c.saw_Adobe_marker;
+  out.pixelWords = c.out_color_space == JCS_EXT_BGRA || c.out_color_space == JCS_EXT_ARGB;
   return out;
 }
 
-std::unique_ptr<Image> imageFromJpeg(const DecodedJpeg& d) {
+std::unique_ptr<Image> imageFromJpeg(DecodedJpeg&& d) {
   auto image = std::make_unique<Image>();
   image->width = d.width;
   image->height = d.height;
   const std::size_t count = static_cast<std::size_t>(d.width) * d.height;
-  image->pixels.resize(count);
+  if (d.pixelWords) {
+    image->pixels = std::move(d.storage);
+    return image;
+  }
+  image->pixels = PixelBuffer::allocate(count);
+  if (image->pixels.empty() && count > 0) return nullptr;
   std::uint32_t* out = image->pixels.data();
-  const std::uint8_t* in = d.samples.get();
+  const std::uint8_t* in = d.samples();
   const int n = d.components;
   auto word = [](unsigned r, unsigned g, unsigned b) -> std::uint32_t {
     return 0xFF000000u | (r << 16) | (g << 8) | b;
@@ -139,6 +152,22 @@ std::unique_ptr<Image> imageFromJpeg(const DecodedJpeg& d) {
   return image;
 }
 
+void swapRedBlue(std::uint32_t* pixels, std::size_t count) {
+  // Four words at a time in vector registers, the rest one by one.
+  using Words = std::uint32_t __attribute__((vector_size(16)));
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Words w;
+    std::memcpy(&w, pixels + i, sizeof w);
+    w = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
+    std::memcpy(pixels + i, &w, sizeof w);
+  }
+  for (; i < count; ++i) {
+    const std::uint32_t p = pixels[i];
+    pixels[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  }
+}
+
 // >>loaders
 
 std::unique_ptr<Image> JpegImageLoader::load(std::string fileName) {
@@ -150,7 +179,7 @@ std::unique_ptr<Image> JpegImageLoader::load(std::string fileName) {
   std::optional<DecodedJpeg> decoded = decodeJpeg(file, fileName);
   if (!decoded) return nullptr;
   std::printf("xsize: %i\nysize: %i\n", decoded->width, decoded->height);
-  return imageFromJpeg(*decoded);
+  return imageFromJpeg(std::move(*decoded));
 }
 
 ImageLoaderList::ImageLoaderList() { loaders_.push_back(std::make_unique<JpegImageLoader>()); }
@@ -205,10 +234,7 @@ TextureInfo* loadTexture(const char* fileName, int width, int height, GLint envM
       std::fprintf(stderr, "warning: %s is %i x %i pixels, not %i x %i; uploaded at its own size\n",
                    name.c_str(), image->width, image->height, width, height);
     }
-    // B, G, R, 255 in memory becomes R, G, B, 255: GL_RGBA byte order.
-    for (std::uint32_t& p : image->pixels) {
-      p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-    }
+    swapRedBlue(image->pixels.data(), image->pixels.size());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, image->width, image->height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image->pixels.data());

@@ -8,6 +8,7 @@
 
 #include "effects/particles.h"
 #include "engine/gl_extensions.h"
+#include "support/counting_new.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
@@ -181,6 +182,29 @@ TEST_F(ParticlesTest, InitReadsCountFunctionAndSprite) {
   ASSERT_NE(fx.system()->texture(), nullptr);
   EXPECT_NE(fx.system()->texture()->getHandle(), 0u);
   EXPECT_EQ(out.rfind("loading texture " + dir_ + "/sprite255.jpg\n", 0), 0u) << out;
+}
+
+TEST_F(ParticlesTest, FramesAllocateNothing) {
+  FxRenderParticles fx;
+  fx.setStringParameter("textureFilename", sprite(255));
+  fx.setStringParameter("function", "ParticleTunnel");
+  fx.setIntParameter("maxParticles", 500);
+  testing::internal::CaptureStdout();
+  fx.init();
+  testing::internal::GetCapturedStdout();
+  // The first pass lets the driver build its drawing code for what these
+  // frames show; the second pass, frame for frame the same, is counted.
+  long counted = -1;
+  for (int pass = 0; pass < 2; ++pass) {
+    test::startCountingAllocations();
+    for (int frame = 1; frame <= 20; ++frame) {
+      fx.setTime(frame * 0.02f);
+      fx.render();
+      glFinish();
+    }
+    counted = test::stopCountingAllocations();
+  }
+  EXPECT_EQ(counted, 0);
 }
 
 TEST(FxRenderParticles, ClonesToAFreshInstanceWithItsTypeName) {

@@ -7,6 +7,7 @@
 
 #include "effects/uvmap.h"
 #include "engine/gl_extensions.h"
+#include "support/counting_new.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
@@ -192,6 +193,24 @@ TEST_F(UVMapTest, MissingPictureIsReportedAndDrawsNothing) {
   EXPECT_FLOAT_EQ(projection[0], 1.0f);
   EXPECT_FLOAT_EQ(projection[10], 1.0f);
   EXPECT_FLOAT_EQ(projection[14], -1.0f);
+}
+
+TEST_F(UVMapTest, FramesAllocateNothing) {
+  const std::string path = picture("flat.jpg", [](int, int) { return test::Rgb8{9, 9, 9}; });
+  auto fx = effect(path, 0.0f);
+  // The first pass lets the driver build its drawing code for what these
+  // frames show; the second pass, frame for frame the same, is counted.
+  long counted = -1;
+  for (int pass = 0; pass < 2; ++pass) {
+    test::startCountingAllocations();
+    for (int frame = 1; frame <= 20; ++frame) {
+      fx->setTime(frame * 0.02f);
+      fx->render();
+      glFinish();
+    }
+    counted = test::stopCountingAllocations();
+  }
+  EXPECT_EQ(counted, 0);
 }
 
 TEST(FxGLUVMap, ClonesToAFreshInstanceWithItsTypeName) {

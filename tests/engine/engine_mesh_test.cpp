@@ -158,6 +158,11 @@ TEST(OBjectTest, TrianglesNamingMissingVerticesAreTrackedAndLeftOutOfNormals) {
   OBject empty(0, 2, 0);
   EXPECT_FALSE(empty.polygonsValid());
   empty.computeNormals();
+  // Negative counts make empty arrays.
+  OBject negative(-4, -1, 0);
+  EXPECT_EQ(negative.getVertexCount(), 0);
+  EXPECT_EQ(negative.getPolygonCount(), 0);
+  EXPECT_TRUE(negative.polygonsValid());
 }
 
 }  // namespace
