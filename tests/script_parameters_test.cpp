@@ -2,10 +2,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "framework/effect.h"
 #include "script/parameters.h"
+#include "support/temp_dir.h"
 
 namespace kelpa {
 namespace {
@@ -80,13 +82,22 @@ TEST(ScriptValue, NumbersReadLikeAtofAndAtoi) {
 }
 
 TEST(ScriptValue, DecimalPointDoesNotFollowTheLocale) {
-  // A locale whose decimal separator is a comma must not change the reading.
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+  // A locale whose decimal separator is a comma, built for this test when the
+  // machine has none installed.
+  test::TempDir dir;
+  const std::string build = "localedef -i de_DE -f UTF-8 '" +
+                            (dir.path() / "de_DE.UTF-8").string() + "' > /dev/null 2>&1";
+  if (std::system(build.c_str()) == 0) setenv("LOCPATH", dir.path().c_str(), 1);
+  const bool comma =
+      std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr && std::strtod("0,5", nullptr) == 0.5;
+  if (comma) {
+    EXPECT_EQ(typeScriptValue("0.75").floatValue, 0.75f);
+    EXPECT_EQ(typeScriptValue("2,5").floatValue, 2.0f);
+    EXPECT_EQ(parseFloat("-1.5e1"), -15.0);
   }
-  EXPECT_EQ(typeScriptValue("0.75").floatValue, 0.75f);
-  EXPECT_EQ(parseFloat("1,5"), 1.0);
   std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  if (!comma) GTEST_SKIP() << "no de_DE.UTF-8 locale could be made";
 }
 
 TEST(ParameterTable, SetOverwritesAndTheTableHoldsExactly128) {
@@ -105,7 +116,9 @@ TEST(ParameterTable, SetOverwritesAndTheTableHoldsExactly128) {
   EXPECT_EQ(effect.intParameters().count(), 128);
   EXPECT_EQ(effect.intParameters().find("extra"), nullptr);
   EXPECT_EQ(*effect.intParameters().find("a"), 3);
-  EXPECT_EQ(*effect.intParameters().find("p127"), 127);
+  for (int i = 1; i < 128; ++i) {
+    EXPECT_EQ(effect.intParameters().indexOf("p" + std::to_string(i)), i);
+  }
   // The other tables are independent.
   effect.setStringParameter("extra", "x");
   EXPECT_EQ(*effect.stringParameters().find("extra"), "x");

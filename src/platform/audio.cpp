@@ -13,6 +13,7 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/keep_loaded.h"
 #include "platform/mp3_decoder.h"
 
 namespace kelpa::audio {
@@ -47,13 +49,14 @@ struct Stream {
   // Guarded by the module mutex.
   bool playing = false;
   bool loop = false;
-  bool restart = false;                // the decode thread starts over from the first sample
-  bool decodeDone = false;             // the end was reached and nothing more is decoded
-  bool pendingEnd = false;             // the end was reached before the stream was played
-  std::uint64_t passFrames = 0;        // file frames decoded in this pass
-  std::uint64_t decodedFrames = 0;     // file frames put into the converter
-  std::uint64_t playedFrames = 0;      // device frames taken out by the audio thread
-  std::deque<std::uint64_t> passEnds;  // device frame counts at which a pass ends
+  bool restart = false;                 // the decode thread starts over from the first sample
+  bool decodeDone = false;              // the end was reached and nothing more is decoded
+  bool pendingEnd = false;              // the end was reached before the stream was played
+  std::uint64_t passFrames = 0;         // file frames decoded in this pass
+  std::uint64_t decodedFrames = 0;      // file frames put into the converter
+  std::uint64_t playedFrames = 0;       // device frames taken out by the audio thread
+  std::deque<std::uint64_t> passEnds;   // device frame counts at which a pass ends
+  std::uint64_t endFrame = UINT64_MAX;  // device frames after which nothing plays
   SyncProc sync = nullptr;
   std::uint32_t syncHandle = 0;
   std::uint32_t syncUser = 0;
@@ -67,7 +70,7 @@ struct Device {
   std::vector<std::uint8_t> mixBuffer;  // for a second playing stream
 
   std::mutex mutex;
-  std::condition_variable wake;  // the decode thread waits here for room
+  std::condition_variable wake;    // the decode thread waits here for room
   std::condition_variable filled;  // streamPlay waits here for the first sound
   bool stopping = false;
   std::vector<std::unique_ptr<Stream>> streams;
@@ -106,7 +109,10 @@ void fillDevice(void*, Uint8* out, int length) {
       Stream& s = *sp;
       if (!s.playing) continue;
       Uint8* target = first ? out : dev.mixBuffer.data();
-      int got = SDL_AudioStreamGet(s.converter.get(), target, length);
+      const std::uint64_t left = s.endFrame - std::min(s.endFrame, s.playedFrames);
+      const int wanted = static_cast<int>(std::min<std::uint64_t>(
+          static_cast<std::uint64_t>(length), left * static_cast<std::uint64_t>(dev.frameBytes)));
+      int got = wanted > 0 ? SDL_AudioStreamGet(s.converter.get(), target, wanted) : 0;
       if (got < 0) got = 0;
       got -= got % dev.frameBytes;
       if (!first && got > 0) {
@@ -121,7 +127,8 @@ void fillDevice(void*, Uint8* out, int length) {
           pending[pendingCount++] = {s.sync, s.syncHandle, s.handle, s.syncUser};
         }
       }
-      if (s.decodeDone && SDL_AudioStreamAvailable(s.converter.get()) == 0) {
+      if (s.decodeDone &&
+          (s.playedFrames >= s.endFrame || SDL_AudioStreamAvailable(s.converter.get()) == 0)) {
         // Played to its end without the loop flag.
         s.playing = false;
         for (; !s.passEnds.empty(); s.passEnds.pop_front()) {
@@ -154,18 +161,20 @@ std::uint64_t toDeviceFrames(std::uint64_t fileFrames, long fileRate, int device
 // here. Without the loop flag nothing more is decoded.
 void endPass(Device& dev, Stream& s) {
   s.pendingEnd = false;
-  if (s.passFrames == 0) {
-    // A pass that yields nothing would loop without end.
-    SDL_AudioStreamFlush(s.converter.get());
-    s.decodeDone = true;
-    return;
-  }
+  const std::uint64_t endsAt = toDeviceFrames(s.decodedFrames, s.decoder.rate(), dev.spec.freq);
+  // A pass that yields nothing would loop without end.
+  if (s.passFrames > 0) s.passEnds.push_back(endsAt);
+  const bool last = s.passFrames == 0 || !s.loop;
   s.passFrames = 0;
-  s.passEnds.push_back(toDeviceFrames(s.decodedFrames, s.decoder.rate(), dev.spec.freq));
-  if (!s.loop) {
-    SDL_AudioStreamFlush(s.converter.get());
-    s.decodeDone = true;
-  }
+  if (!last) return;
+  // The resampler keeps its last frames back even when flushed: push them
+  // out with silence, and play no further than the music's end.
+  static const std::uint8_t silence[4096 * 4] = {};
+  SDL_AudioStreamPut(s.converter.get(), silence,
+                     static_cast<int>(4096u * static_cast<unsigned>(s.decoder.channels()) * 2u));
+  SDL_AudioStreamFlush(s.converter.get());
+  s.endFrame = endsAt;
+  s.decodeDone = true;
 }
 
 // One step for one stream: decode a chunk and queue it. False when the
@@ -182,6 +191,7 @@ bool decodeStep(Device& dev, Stream& s, std::unique_lock<std::mutex>& lock,
     s.passFrames = 0;
     s.playedFrames = 0;
     s.passEnds.clear();
+    s.endFrame = UINT64_MAX;
     lock.unlock();
     s.decoder.rewind();
     lock.lock();
@@ -227,6 +237,20 @@ void decodeLoop(Device* dev) {
   }
 }
 
+// ALSA writes its own complaints to standard error when there is no sound
+// card; the player's "Can't initialize device" already says it.
+void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  static void* alsa = dlopen("libasound.so.2", RTLD_LAZY);  // kept for the process
+  if (alsa == nullptr) return;
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(silentAlsaError);
+  }
+}
+
 }  // namespace
 
 // >>operations -------------------------------------------------------------
@@ -235,6 +259,8 @@ std::uint32_t getVersion() { return kVersion; }
 
 bool init(int deviceNumber, std::uint32_t freq, std::uint32_t, void*) {
   if (device || deviceNumber < -1 || freq == 0) return false;
+  platform::keepDriversLoaded();
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   auto dev = std::make_unique<Device>();
   SDL_AudioSpec want{};

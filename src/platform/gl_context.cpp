@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include "platform/keep_loaded.h"
+
 namespace kelpa::platform {
 
 HiddenGLContext::HiddenGLContext(int width, int height) : width_(width), height_(height) {
+  keepDriversLoaded();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("cannot start video: ") + SDL_GetError();
     return;

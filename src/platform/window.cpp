@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/keep_loaded.h"
+
 namespace kelpa::platform {
 
 namespace {
@@ -22,6 +24,7 @@ bool isHeadlessDriver(const char* name) {
 }  // namespace
 
 bool startVideo(std::string& error, bool& headless) {
+  keepDriversLoaded();
   // Closing the window is handled by the player, which posts the one quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   const auto unset = [](const char* name) {

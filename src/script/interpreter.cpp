@@ -48,6 +48,10 @@ int ScriptInterpreter::defineBlock(ScriptInput& input, std::string_view line) {
     definitions_.append(*words[1], std::move(effect));
   }
   currentDefinition_ = std::string(*words[1]);
+  // The table does not change inside the block, so one lookup serves every
+  // parameter line of it.
+  std::unique_ptr<Effect>* current = definitions_.find(*currentDefinition_);
+  currentEffect_ = current ? current->get() : nullptr;
 
   std::string next;
   for (;;) {
@@ -69,21 +73,20 @@ int ScriptInterpreter::parameterLine(std::string_view line) {
     return 0;
   }
   const ScriptValue value = typeScriptValue(*words[2]);
-  const std::string_view definition = currentDefinition_ ? *currentDefinition_ : "";
-  std::unique_ptr<Effect>* effect = definitions_.find(definition);
-  if (effect == nullptr) {
-    reportMissing(definition);
+  if (currentEffect_ == nullptr) {
+    reportMissing(currentDefinition_ ? std::string_view(*currentDefinition_) : std::string_view());
     return 0;
   }
+  Effect& effect = *currentEffect_;
   switch (value.type) {
     case ScriptValue::Type::Int:
-      (*effect)->setIntParameter(*words[0], value.intValue);
+      effect.setIntParameter(*words[0], value.intValue);
       break;
     case ScriptValue::Type::Float:
-      (*effect)->setFloatParameter(*words[0], value.floatValue);
+      effect.setFloatParameter(*words[0], value.floatValue);
       break;
     case ScriptValue::Type::String:
-      (*effect)->setStringParameter(*words[0], std::string(value.text));
+      effect.setStringParameter(*words[0], std::string(value.text));
       break;
   }
   return 0;

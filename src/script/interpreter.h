@@ -54,7 +54,8 @@ class ScriptInterpreter {
   ParameterTable<std::unique_ptr<Effect>> definitions_;
   ParameterTable<std::unique_ptr<EffectNode>> nodes_;
   std::optional<std::string> currentDefinition_;  // set by each valid definition line
-  LinkGuard links_;                               // indexed by node slot
+  Effect* currentEffect_ = nullptr;  // its first definition, or null when there is none
+  LinkGuard links_;                  // indexed by node slot
 };
 
 }  // namespace kelpa

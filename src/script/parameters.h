@@ -3,6 +3,8 @@
 // Named, fixed-capacity tables: an effect's typed parameters and the script
 // interpreter's named definitions and nodes.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,22 +31,21 @@ class ParameterTable {
     std::string name;
   };
 
-  ParameterTable() { entries_.reserve(kCapacity); }
+  ParameterTable() {
+    entries_.reserve(kCapacity);
+    hashes_.reserve(kCapacity);
+  }
 
   // Slot of the first entry with this name, or -1. Reports nothing.
   int indexOf(std::string_view name) const {
-    for (int i = 0; i < count(); ++i) {
-      if (entries_[static_cast<size_t>(i)].name == name) return i;
-    }
-    return -1;
+    size_t probe = 0;
+    return lookup(name, hashName(name), probe);
   }
 
   // The first entry with this name, or null. Reports nothing.
   T* find(std::string_view name) {
-    for (Entry& e : entries_) {
-      if (e.name == name) return &e.value;
-    }
-    return nullptr;
+    const int slot = indexOf(name);
+    return slot < 0 ? nullptr : &entries_[static_cast<size_t>(slot)].value;
   }
   const T* find(std::string_view name) const {
     return const_cast<ParameterTable*>(this)->find(name);
@@ -57,7 +58,12 @@ class ParameterTable {
       printDiagnostic("parameter could not be set!\n");
       return -1;
     }
+    const std::uint32_t hash = hashName(name);
+    size_t probe = 0;
+    // Only the first entry of a name is indexed: later ones are never found.
+    if (lookup(name, hash, probe) < 0) index_[probe] = static_cast<std::uint8_t>(count() + 1);
     entries_.push_back(Entry{std::move(value), std::string(name)});
+    hashes_.push_back(hash);
     return 0;
   }
 
@@ -72,10 +78,33 @@ class ParameterTable {
 
   int count() const { return static_cast<int>(entries_.size()); }
   const std::vector<Entry>& entries() const { return entries_; }
+  // For the values; names stay as they were stored.
   std::vector<Entry>& entries() { return entries_; }
 
  private:
-  std::vector<Entry> entries_;  // capacity reserved once, so value addresses stay put
+  // FNV-1a: picks the index position and is a cheap first test before the
+  // bytes are compared.
+  static std::uint32_t hashName(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+  }
+
+  // Open addressing over twice the capacity, so a free position always ends
+  // the probe. Leaves probe at the free position when the name is absent.
+  int lookup(std::string_view name, std::uint32_t hash, size_t& probe) const {
+    for (probe = hash % kIndexSize;; probe = (probe + 1) % kIndexSize) {
+      const int slot = index_[probe] - 1;
+      if (slot < 0) return -1;
+      const size_t i = static_cast<size_t>(slot);
+      if (hashes_[i] == hash && entries_[i].name == name) return slot;
+    }
+  }
+
+  static constexpr size_t kIndexSize = 2 * kCapacity;
+  std::vector<Entry> entries_;         // capacity reserved once, so value addresses stay put
+  std::vector<std::uint32_t> hashes_;  // hashName of each entry's name, same slots
+  std::array<std::uint8_t, kIndexSize> index_{};  // slot + 1 of a name's first entry; 0 = free
 };
 
 // A script value word typed by its first character: "%" gives an Int read from

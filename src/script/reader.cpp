@@ -1,5 +1,6 @@
 #include "script/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "script/interpreter.h"
@@ -24,48 +25,53 @@ ScriptInput::ScriptInput(std::FILE* file) : file_(file), fileDone_(file == nullp
 ScriptInput::ScriptInput(std::string_view bytes)
     : memory_(bytes), data_(bytes.data()), length_(bytes.size()), fileDone_(true) {}
 
-int ScriptInput::peek(size_t ahead) {
-  if (position_ + ahead >= length_ && !fileDone_) {
+size_t ScriptInput::ensure(size_t wanted) {
+  while (length_ - position_ < wanted && !fileDone_) {
     // Keep the unread tail and fill the rest of the buffer behind it.
     const size_t rest = length_ - position_;
     std::memmove(buffer_, buffer_ + position_, rest);
     position_ = 0;
-    length_ = rest + std::fread(buffer_ + rest, 1, sizeof buffer_ - rest, file_);
-    if (length_ == rest) fileDone_ = true;
+    const size_t got = std::fread(buffer_ + rest, 1, sizeof buffer_ - rest, file_);
+    length_ = rest + got;
+    if (got == 0) fileDone_ = true;
   }
-  if (position_ + ahead >= length_) return -1;
-  return static_cast<unsigned char>(data_[position_ + ahead]);
+  return std::min(length_ - position_, wanted);
 }
 
 ScriptInput::Status ScriptInput::readLine(std::string& line) {
   line.clear();
   if (ended_) return Status::End;
-  size_t count = 0;
-  bool sawNul = false;
-  for (;;) {
-    int c = peek(0);
-    if (c == -1) {
+  // The longest line that is not cut: 99 characters, a carriage return and
+  // the line feed.
+  const size_t available = ensure(kMaxLine + 2);
+  const char* begin = data_ + position_;
+  const char* feed = static_cast<const char*>(std::memchr(begin, '\n', available));
+  size_t length = 0;
+  Status status = Status::Line;
+  if (feed != nullptr) {
+    const size_t raw = static_cast<size_t>(feed - begin);
+    length = raw > 0 && begin[raw - 1] == '\r' ? raw - 1 : raw;
+    if (length <= kMaxLine) {
+      advance(raw + 1);
+    } else {
+      length = kMaxLine;  // cut: nothing after it is read
       ended_ = true;
-      return count == 0 ? Status::End : Status::LastLine;
     }
-    if (c == '\n') {
-      advance(1);
-      return Status::Line;
-    }
-    if (c == '\r' && peek(1) == '\n') {
-      advance(2);
-      return Status::Line;
-    }
-    if (count == kMaxLine) {
-      // A 100th character: the line is cut here and nothing more is read.
-      ended_ = true;
-      return Status::Line;
-    }
-    advance(1);
-    ++count;
-    if (c == '\0') sawNul = true;
-    if (!sawNul) line.push_back(static_cast<char>(c));
+  } else if (available > kMaxLine) {
+    length = kMaxLine;  // cut: nothing after it is read
+    ended_ = true;
+  } else {
+    // Fewer bytes than a whole line and no line feed: the input ends here.
+    length = available;
+    ended_ = true;
+    advance(available);
+    if (available == 0) return Status::End;
+    status = Status::LastLine;
   }
+  // The text ends at a NUL byte, as a C string would.
+  const char* nul = static_cast<const char*>(std::memchr(begin, '\0', length));
+  line.assign(begin, nul != nullptr ? static_cast<size_t>(nul - begin) : length);
+  return status;
 }
 
 // >>loop

@@ -51,8 +51,9 @@ class ScriptInput {
   bool atEnd() const { return ended_; }
 
  private:
-  // The byte at this distance ahead, or -1 past the end of the input.
-  int peek(size_t ahead);
+  // Buffers at least wanted unread bytes unless the input ends first; returns
+  // how many of them there are (at most wanted).
+  size_t ensure(size_t wanted);
   void advance(size_t count) { position_ += count; }
 
   std::FILE* file_ = nullptr;
