@@ -6,6 +6,9 @@
 
 #include "effects/image_effects.h"
 #include "effects/layers.h"
+#include "effects/objects3d.h"
+#include "effects/particles.h"
+#include "effects/uvmap.h"
 #include "framework/effect_node.h"
 #include "platform/audio.h"
 #include "script/interpreter.h"
@@ -32,16 +35,23 @@ void registerPrototypes(ScriptInterpreter& script) {
   // 3: FxGLOverlay
   add<FxGLOverlay>(script);
   // 4: FxTestObject
+  add<FxTestObject>(script);
   // 5: FxCylinderTest
+  add<FxCylinderTest>(script);
   // 6: FxGLUVMap
+  add<FxGLUVMap>(script);
   // 7: FxLayers
   add<FxLayers>(script);
   // 8: FxRenderParticles
+  add<FxRenderParticles>(script);
   // 9: FxCubes
+  add<FxCubes>(script);
   // 10: FxSineCubes
+  add<FxSineCubes>(script);
   // 11: FxDesignBars
   add<FxDesignBars>(script);
   // 12: FxMuppi
+  add<FxMuppi>(script);
 }
 
 DemoApp::DemoApp() = default;

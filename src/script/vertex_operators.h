@@ -53,6 +53,9 @@ class UVWarp {
     float v;
   };
   virtual UV warp(int x, int y, float t) const;
+  // out[r * columns + x] = warp(x, -r, t) of this class for every row r < rows
+  // and column x < columns, with the terms of t alone taken once.
+  void sampleGrid(float t, int columns, int rows, UV* out) const;
 };
 
 }  // namespace kelpa
