@@ -46,7 +46,7 @@ std::string contextExtensions() {
   auto getStringi = reinterpret_cast<GetStringi>(platform::glProcAddress("glGetStringi"));
   std::string all;
   GLint count = 0;
-  glGetIntegerv(0x821D /* GL_NUM_EXTENSIONS */, &count);
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
   for (GLint i = 0; getStringi != nullptr && i < count; ++i) {
     if (const GLubyte* name = getStringi(GL_EXTENSIONS, static_cast<GLuint>(i))) {
       all += reinterpret_cast<const char*>(name);

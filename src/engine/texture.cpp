@@ -6,6 +6,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <csetjmp>
@@ -40,7 +41,7 @@ struct JpegErrorManager {
 struct DecodeState {
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
-  PixelBuffer buffer;  // the samples, handed over on success
+  DecodedJpeg result;  // filled in on success
 };
 
 // Returns false on a libjpeg error or a refused size; the state then holds no
@@ -49,7 +50,7 @@ bool runDecode(DecodeState& s, std::FILE* file, std::string_view name, int maxSi
   s.cinfo.err = jpeg_std_error(&s.err.pub);
   s.err.pub.error_exit = jpegErrorExit;
   if (setjmp(s.err.recovery) != 0) {
-    s.buffer = PixelBuffer();
+    s.result = DecodedJpeg();
     jpeg_destroy_decompress(&s.cinfo);
     return false;
   }
@@ -75,16 +76,34 @@ bool runDecode(DecodeState& s, std::FILE* file, std::string_view name, int maxSi
   const std::size_t stride =
       static_cast<std::size_t>(s.cinfo.output_width) * s.cinfo.output_components;
   const std::size_t bytes = stride * s.cinfo.output_height;
-  s.buffer = PixelBuffer::allocate((bytes + 3) / 4);
-  if (s.buffer.empty()) {
+  DecodedJpeg& out = s.result;
+  out.storage = PixelBuffer::allocate((bytes + 3) / 4);
+  if (out.storage.empty()) {
     std::fprintf(stderr, "%.*s: out of memory\n", static_cast<int>(name.size()), name.data());
     jpeg_destroy_decompress(&s.cinfo);
     return false;
   }
-  // Rows go straight into the buffer, top row first.
+  out.width = static_cast<int>(s.cinfo.output_width);
+  out.height = static_cast<int>(s.cinfo.output_height);
+  out.components = s.cinfo.output_components;
+  out.isCmyk = s.cinfo.out_color_space == JCS_CMYK && s.cinfo.output_components == 4;
+  out.adobeCmyk = out.isCmyk && s.cinfo.saw_Adobe_marker;
+  out.pixelWords =
+      s.cinfo.out_color_space == JCS_EXT_BGRA || s.cinfo.out_color_space == JCS_EXT_ARGB;
+  // Rows go straight into the buffer, top row first. A source that stops
+  // giving rows leaves the rest black rather than unwritten.
+  JSAMPLE* samples = reinterpret_cast<JSAMPLE*>(out.storage.data());
   while (s.cinfo.output_scanline < s.cinfo.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPLE*>(s.buffer.data()) + stride * s.cinfo.output_scanline;
-    jpeg_read_scanlines(&s.cinfo, &row, 1);
+    const std::size_t at = stride * s.cinfo.output_scanline;
+    JSAMPROW row = samples + at;
+    if (jpeg_read_scanlines(&s.cinfo, &row, 1) == 0) {
+      if (out.pixelWords) {
+        std::fill(out.storage.begin() + at / 4, out.storage.end(), 0xFF000000u);
+      } else {
+        std::memset(samples + at, 0, bytes - at);
+      }
+      break;
+    }
   }
   jpeg_finish_decompress(&s.cinfo);
   jpeg_destroy_decompress(&s.cinfo);
@@ -102,16 +121,7 @@ std::optional<DecodedJpeg> decodeJpeg(std::FILE* file, std::string_view name, in
   const bool ok = runDecode(*state, file, name, maxSide);
   std::fclose(file);
   if (!ok) return std::nullopt;
-  const jpeg_decompress_struct& c = state->cinfo;
-  DecodedJpeg out;
-  out.storage = std::move(state->buffer);
-  out.width = static_cast<int>(c.output_width);
-  out.height = static_cast<int>(c.output_height);
-  out.components = c.output_components;
-  out.isCmyk = c.out_color_space == JCS_CMYK && c.output_components == 4;
-  out.adobeCmyk = out.isCmyk && c.saw_Adobe_marker;
-  out.pixelWords = c.out_color_space == JCS_EXT_BGRA || c.out_color_space == JCS_EXT_ARGB;
-  return out;
+  return std::move(state->result);
 }
 
 std::unique_ptr<Image> imageFromJpeg(DecodedJpeg&& d) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "effects/image_effects.h"
+#include "effects/layers.h"
+#include "support/counting_new.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
@@ -241,6 +243,49 @@ TEST_F(ImageEffects, DesignBarsCoverTwoBandsAndScrollOppositeWays) {
   clearTo(0, 0, 1);
   renderAt(effect, 0);
   expectNear(pixel(80, 115), {255, 0, 255}, 10, "added over blue");
+}
+
+// Drawing a frame makes no heap allocation, for each of the five picture effects.
+TEST_F(ImageEffects, FramesAllocateNothing) {
+  const std::string picture = path("p.jpg");
+  ASSERT_TRUE(writeJpeg(picture, 64, 64, [](int x, int y) { return quadrant(x, y, 64); }));
+  ASSERT_TRUE(writeJpeg(path("designBars.jpg"), 256, 64, barsPicture));
+  std::vector<std::unique_ptr<Effect>> effects;
+  effects.push_back(std::make_unique<FxGLDisplayImage>());
+  effects.push_back(std::make_unique<FxGLOverlay>());
+  effects.push_back(std::make_unique<FxGLRotozoomer>());
+  for (auto& e : effects) e->setStringParameter("textureFilename", picture);
+  effects[1]->setIntParameter("blending", 1);
+  effects.push_back(std::make_unique<FxDesignBars>());
+  auto layers = std::make_unique<FxLayers>();
+  for (int n = 1; n <= 4; ++n) {
+    const std::string k = std::to_string(n);
+    layers->setStringParameter("textureFilename" + k, picture);
+    layers->setStringParameter("textureFilenameAlpha" + k, picture);
+    layers->setStringParameter("transparency" + k, n == 2 ? "additive" : "alpha");
+    layers->setStringParameter("motion" + k, n == 1 ? "velmora" : "looking");
+  }
+  effects.push_back(std::move(layers));
+  char* previous = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  for (auto& e : effects) initQuietly(*e);
+  ASSERT_EQ(chdir(previous), 0);
+  std::free(previous);
+  for (auto& e : effects) {
+    SCOPED_TRACE(e->typeName());
+    // The first pass lets the driver build its drawing code for these frames;
+    // the second, frame for frame the same, is counted.
+    long counted = -1;
+    for (int pass = 0; pass < 2; ++pass) {
+      startCountingAllocations();
+      for (int frame = 0; frame < 10; ++frame) {
+        renderAt(*e, 0.5f + 0.7f * frame);
+        glFinish();
+      }
+      counted = stopCountingAllocations();
+    }
+    EXPECT_EQ(counted, 0);
+  }
 }
 
 }  // namespace
