@@ -107,6 +107,17 @@ TEST(Capture, BadArgumentsGiveTheUsageAndStatus2) {
   }
 }
 
+TEST(Capture, NamesAnUnknownOptionAndPrintsHelpOnRequest) {
+  test::TempDir dir;
+  const test::RunResult unknown = test::runIn(dir, kCapture + " --bogus");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err.rfind("kelpa-capture: unknown option --bogus\nusage:", 0), 0u);
+  const test::RunResult help = test::runIn(dir, kCapture + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: kelpa-capture", 0), 0u);
+  EXPECT_EQ(help.err, "");
+}
+
 TEST(Capture, NoRootCapturesNothing) {
   test::TempDir dir;
   const test::RunResult run = test::runIn(dir, kCapture + " --still 0 --out s.png");

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame_source.h"
@@ -115,6 +116,10 @@ int capture(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kelpa::capture::usage(), stdout);
+    return 0;
+  }
   std::optional<Options> options = kelpa::capture::parseOptions(argc, argv);
   if (!options) return kBadArguments;
   // Output paths are taken from where the tool was started, not from -C.

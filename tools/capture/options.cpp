@@ -1,8 +1,10 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 namespace kelpa::capture {
@@ -71,6 +73,12 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
+    static constexpr std::string_view kKnown[] = {"-C",      "--size", "--fps",    "--from", "--to",
+                                                  "--still", "--out",  "--frames", "--video"};
+    if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown)) {
+      fail("unknown option " + std::string(name));
+      return std::nullopt;
+    }
     if (i + 1 >= argc) {
       fail("missing value after " + std::string(name));
       return std::nullopt;
