@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "../fuzz/script_input.h"
+#include "../fuzz/script/script_input.h"
 
 namespace kelpa {
 namespace {
@@ -22,7 +22,7 @@ void runBytes(const std::string& bytes) {
 TEST(ScriptFuzzCorpus, EveryInputRunsToItsEnd) {
   int files = 0;
   for (const char* folder : {"corpus", "seeds"}) {
-    const std::filesystem::path dir = std::filesystem::path(KELPA_SOURCE_DIR) / "fuzz" / folder;
+    const std::filesystem::path dir = std::filesystem::path(KELPA_SOURCE_DIR) / "fuzz" / "script" / folder;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       SCOPED_TRACE(entry.path().string());
       std::ifstream in(entry.path(), std::ios::binary);
