@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "effects/flat_pass.h"
 #include "engine/texture.h"
 
 namespace kelpa {
@@ -22,11 +23,7 @@ const TextureInfo* loadNamedTexture(const Effect& effect, int width, int height)
 
 // Square coordinates -1..1 with y up, no lighting, no depth test, 2D texturing.
 void beginFlatPass() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-1, 1, -1, 1, 0, -2);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  setFlatProjection();
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);

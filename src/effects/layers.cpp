@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "effects/flat_pass.h"
 #include "engine/gl_extensions.h"
 
 namespace kelpa {
@@ -48,13 +49,11 @@ void FxLayers::buildLayer(int n, const MotionList& motions) {
   if (n == 2) std::printf("md2 motion: %p\n", static_cast<const void*>(layer->motion));
 
   if (file != nullptr) {
-    TextureRequest request;
-    request.fileNames.push_back(*file);
-    if (!alpha.empty()) request.fileNames.push_back(alpha);
-    request.kind = 0;
-    request.minFilter = GL_LINEAR;
-    request.magFilter = GL_LINEAR;
-    request.hasAlpha = alpha.empty() ? 0 : 1;
+    TextureRequest request = pictureRequest(*file);
+    if (!alpha.empty()) {
+      request.fileNames.push_back(alpha);
+      request.hasAlpha = 1;
+    }
     layer->texture = createTexture(request);
   }
   layers_.push_back(std::move(layer));
@@ -71,11 +70,7 @@ void FxLayers::init() {
 }
 
 void FxLayers::render() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-1, 1, -1, 1, 0, -2);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  setFlatProjection();
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

@@ -35,14 +35,7 @@ std::unique_ptr<Effect> FxRenderKelpa::clone() const { return std::make_unique<F
 std::string FxRenderKelpa::typeName() const { return "FxRenderKelpa"; }
 
 Texture* FxRenderKelpa::makeTexture(const char* fileName) {
-  TextureRequest request;
-  request.fileNames = {fileName};
-  request.kind = 0;
-  request.minFilter = GL_LINEAR;
-  request.magFilter = GL_LINEAR;
-  request.spare = 0;
-  request.hasAlpha = 0;
-  textures_.push_back(createTexture(request));
+  textures_.push_back(createTexture(pictureRequest(fileName)));
   return textures_.back().get();
 }
 

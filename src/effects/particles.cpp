@@ -18,14 +18,7 @@ constexpr float kSpriteHeight = 8.0f;
 // >>system
 
 void ParticleSystem::loadSprite(const std::string& fileName) {
-  TextureRequest request;
-  request.fileNames = {fileName};
-  request.kind = 0;
-  request.minFilter = GL_LINEAR;
-  request.magFilter = GL_LINEAR;
-  request.spare = 0;
-  request.hasAlpha = 0;
-  texture_ = createTexture(request);
+  texture_ = createTexture(pictureRequest(fileName));
 }
 
 void ParticleSystem::render(float t) const {

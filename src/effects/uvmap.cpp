@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "effects/flat_pass.h"
 #include "engine/gl_extensions.h"
 
 namespace kelpa {
@@ -18,25 +19,14 @@ constexpr float kLeftOffset = 0.015625f;     // half a cell: leaves 1/64 strips 
 void FxGLUVMap::init() {
   const std::string* textureFilename = getStringParameter("textureFilename");
   if (textureFilename) {
-    TextureRequest request;
-    request.fileNames = {*textureFilename};
-    request.kind = 0;
-    request.minFilter = GL_LINEAR;
-    request.magFilter = GL_LINEAR;
-    request.spare = 0;
-    request.hasAlpha = 0;
-    texture_ = createTexture(request);
+    texture_ = createTexture(pictureRequest(*textureFilename));
   }
   grid_.assign(static_cast<size_t>(kColumns) * kRows, UVWarp::UV{0.0f, 0.0f});
   warp_ = std::make_unique<UVWarp>();
 }
 
 void FxGLUVMap::render() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-1, 1, -1, 1, 0, -2);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  setFlatProjection();
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);

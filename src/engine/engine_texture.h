@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelpa {
@@ -39,6 +40,14 @@ class Texture {
   GLuint handle_ = 0;  // 0 until made (and for a request of unknown kind)
   std::uint8_t spare_;
 };
+
+// What every effect asks for: one picture as a 2D texture, linear filtering,
+// no alpha picture.
+inline TextureRequest pictureRequest(std::string fileName) {
+  TextureRequest request;
+  request.fileNames.push_back(std::move(fileName));
+  return request;
+}
 
 // Prints "loading texture %s\n" with the first file name and makes the texture.
 // Lives until the process ends: the caller keeps the owner.
