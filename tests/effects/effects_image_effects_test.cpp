@@ -23,15 +23,8 @@ void expectNear(Rgb got, Rgb want, int tolerance, const char* where) {
   EXPECT_NEAR(got.b, want.b, tolerance) << where << " got " << got << " want " << want;
 }
 
-class ImageEffects : public GlTest {
+class ImageEffects : public GlFileTest {
  protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    dir_ = makeTempDir("image-effects");
-    ASSERT_FALSE(dir_.empty());
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
   // Runs init with its console output captured; returns standard output.
   static std::string initQuietly(Effect& effect) {
     CaptureStdout();
@@ -48,8 +41,6 @@ class ImageEffects : public GlTest {
     glClearColor(r, g, b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-
-  std::string dir_;
 };
 
 // Quadrants red, green / blue, white: top row first.
@@ -203,7 +194,7 @@ Rgb8 barsPicture(int x, int y) {
 TEST_F(ImageEffects, DesignBarsCoverTwoBandsAndScrollOppositeWays) {
   ASSERT_TRUE(writeJpeg(path("designBars.jpg"), 256, 64, barsPicture, {.quality = 100}));
   char* previous = getcwd(nullptr, 0);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(dir().c_str()), 0);
   FxDesignBars effect;
   const std::string out = initQuietly(effect);
   ASSERT_EQ(chdir(previous), 0);
@@ -267,7 +258,7 @@ TEST_F(ImageEffects, FramesAllocateNothing) {
   }
   effects.push_back(std::move(layers));
   char* previous = getcwd(nullptr, 0);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(dir().c_str()), 0);
   for (auto& e : effects) initQuietly(*e);
   ASSERT_EQ(chdir(previous), 0);
   std::free(previous);
