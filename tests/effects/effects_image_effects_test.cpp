@@ -5,17 +5,13 @@
 
 #include "effects/image_effects.h"
 #include "effects/layers.h"
+#include "support/capture.h"
 #include "support/counting_new.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
 namespace kelpa::test {
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
 
 void expectNear(Rgb got, Rgb want, int tolerance, const char* where) {
   EXPECT_NEAR(got.r, want.r, tolerance) << where << " got " << got << " want " << want;

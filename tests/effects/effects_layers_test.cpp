@@ -4,16 +4,12 @@
 
 #include "effects/layers.h"
 #include "engine/gl_extensions.h"
+#include "support/capture.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
 namespace kelpa::test {
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
 
 const char* const kMotionOrder[] = {"velmora", "love",     "know",    "bitch", "exploding",
                                     "teenage", "emotions", "parents", "creds", "looking"};

@@ -3,16 +3,12 @@
 #include <GL/glext.h>
 
 #include "engine/engine_texture.h"
+#include "support/capture.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
 namespace kelpa::test {
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
 
 class CreateTexture : public GlFileTest {
  protected:

@@ -6,16 +6,12 @@
 #include <cstdlib>
 
 #include "engine/texture.h"
+#include "support/capture.h"
 #include "support/jpeg_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kelpa::test {
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
 
 // Four flat quadrants: red, green / blue, white.
 Rgb8 quadrants(int x, int y, int w, int h) {

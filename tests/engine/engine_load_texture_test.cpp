@@ -2,16 +2,12 @@
 #include <cstring>
 
 #include "engine/texture.h"
+#include "support/capture.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
 namespace kelpa::test {
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
 
 class LoadTexture : public GlFileTest {
  protected:
