@@ -74,7 +74,6 @@ class GlFileTest : public GlTest {
   // The file `name` in the directory.
   std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
 
- private:
   TempDir dir_;
 };
 
