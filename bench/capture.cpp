@@ -16,6 +16,7 @@
 #include "frame_source.h"
 #include "png_pipeline.h"
 #include "png_writer.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -87,9 +88,8 @@ int main(int argc, char** argv) {
   // The bundled demo as the build made it, beside bin/.
   const std::filesystem::path demo =
       std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "demo";
-  outDir =
-      std::filesystem::temp_directory_path() / ("kelpa_bench_capture_" + std::to_string(getpid()));
-  std::filesystem::create_directories(outDir);
+  const kelpa::bench::ScratchDir scratch;
+  outDir = scratch.path();
   if (chdir(demo.c_str()) != 0) {
     std::fprintf(stderr, "no bundled demo in %s\n", demo.c_str());
     return 1;
@@ -117,6 +117,5 @@ int main(int argc, char** argv) {
   const double write = reporter.rates["BM_DrawAndWritePngFrames/iterations:1/real_time"];
   if (draw > 0 && write > 0)
     std::printf("capture to PNG / drawing alone: %.2f (aim >= 0.9)\n", write / draw);
-  std::filesystem::remove_all(outDir);
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "engine/engine_texture.h"
 #include "framework/demo_app.h"
 #include "platform/gl_context.h"
+#include "scratch_dir.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -79,8 +80,8 @@ void writePicture(const char* path, int seed) {
 platform::HiddenGLContext& context() {
   static platform::HiddenGLContext ctx(640, 480);
   static const bool ready = [] {
-    const std::string dir = "/tmp/kelpa_bench_objects3d_" + std::to_string(getpid());
-    if (std::system(("mkdir -p " + dir).c_str()) != 0 || chdir(dir.c_str()) != 0) std::abort();
+    static const kelpa::bench::ScratchDir dir;
+    if (chdir(dir.path().c_str()) != 0) std::abort();
     int seed = 1;
     for (const char* name : kPictures) writePicture(name, seed++);
     std::ofstream script("iDemo.dat");

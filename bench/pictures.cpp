@@ -23,6 +23,7 @@
 #include "engine/texture.h"
 #include "platform/gl_context.h"
 #include "support/jpeg_fixture.h"
+#include "support/temp_dir.h"
 
 // Every C++ heap allocation in the process is counted. GCC sees the inlined
 // malloc/free pair of the replaced operators as a mismatch; it is not one.
@@ -53,7 +54,6 @@ test::Rgb8 photo(int x, int y) {
 
 struct Workspace {
   Workspace() : context(640, 480) {
-    dir = test::makeTempDir("bench-pictures");
     const test::JpegOptions options{.quality = 90, .fullChroma = false};
     test::writeJpeg(dir + "/photo.jpg", 512, 512, photo, options);
     test::writeJpeg(dir + "/small.jpg", 128, 128, photo, options);
@@ -63,7 +63,8 @@ struct Workspace {
     loadGLExtensions();
   }
   platform::HiddenGLContext context;
-  std::string dir;
+  test::TempDir temp;
+  std::string dir = temp.path().string();
 };
 
 Workspace& workspace() {

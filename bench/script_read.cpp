@@ -1,7 +1,6 @@
 // Reading a script of 128 definitions, 128 nodes and 10,000 parameter lines,
 // against merely reading the same file's lines.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "scratch_dir.h"
 #include "script/interpreter.h"
 
 namespace {
@@ -16,9 +16,8 @@ namespace {
 std::string scriptPath() {
   static const std::string path = [] {
     // In a directory of its own, as "iDemo.dat" with its root "iDemo".
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("kelpa_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    static const kelpa::bench::ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.path();
     std::filesystem::current_path(dir);
     const std::filesystem::path file = dir / "iDemo.dat";
     std::ofstream out(file, std::ios::binary);

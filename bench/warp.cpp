@@ -6,7 +6,6 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -21,6 +20,7 @@
 #include "effects/uvmap.h"
 #include "engine/gl_extensions.h"
 #include "platform/gl_context.h"
+#include "scratch_dir.h"
 #include "script/vertex_operators.h"
 
 namespace {
@@ -97,7 +97,8 @@ BENCHMARK(BM_BareTrig3136);
 // A 256 x 256 colour picture, written once for the effects to load.
 const char* pictureFile() {
   static const std::string name = [] {
-    std::string path = "/tmp/kelpa_bench_warp_" + std::to_string(getpid()) + ".jpg";
+    static const kelpa::bench::ScratchDir dir;
+    const std::string path = (dir.path() / "picture.jpg").string();
     FILE* f = std::fopen(path.c_str(), "wb");
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
@@ -199,6 +200,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::remove(pictureFile());
   return 0;
 }

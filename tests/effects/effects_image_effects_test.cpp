@@ -5,6 +5,7 @@
 
 #include "effects/image_effects.h"
 #include "effects/layers.h"
+#include "support/capture.h"
 #include "support/counting_new.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
@@ -12,26 +13,14 @@
 namespace kelpa::test {
 namespace {
 
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
-
 void expectNear(Rgb got, Rgb want, int tolerance, const char* where) {
   EXPECT_NEAR(got.r, want.r, tolerance) << where << " got " << got << " want " << want;
   EXPECT_NEAR(got.g, want.g, tolerance) << where << " got " << got << " want " << want;
   EXPECT_NEAR(got.b, want.b, tolerance) << where << " got " << got << " want " << want;
 }
 
-class ImageEffects : public GlTest {
+class ImageEffects : public GlFileTest {
  protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    dir_ = makeTempDir("image-effects");
-    ASSERT_FALSE(dir_.empty());
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
   // Runs init with its console output captured; returns standard output.
   static std::string initQuietly(Effect& effect) {
     CaptureStdout();
@@ -48,8 +37,6 @@ class ImageEffects : public GlTest {
     glClearColor(r, g, b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-
-  std::string dir_;
 };
 
 // Quadrants red, green / blue, white: top row first.
@@ -203,7 +190,7 @@ Rgb8 barsPicture(int x, int y) {
 TEST_F(ImageEffects, DesignBarsCoverTwoBandsAndScrollOppositeWays) {
   ASSERT_TRUE(writeJpeg(path("designBars.jpg"), 256, 64, barsPicture, {.quality = 100}));
   char* previous = getcwd(nullptr, 0);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(dir().c_str()), 0);
   FxDesignBars effect;
   const std::string out = initQuietly(effect);
   ASSERT_EQ(chdir(previous), 0);
@@ -267,7 +254,7 @@ TEST_F(ImageEffects, FramesAllocateNothing) {
   }
   effects.push_back(std::move(layers));
   char* previous = getcwd(nullptr, 0);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(dir().c_str()), 0);
   for (auto& e : effects) initQuietly(*e);
   ASSERT_EQ(chdir(previous), 0);
   std::free(previous);

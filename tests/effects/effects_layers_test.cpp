@@ -4,16 +4,12 @@
 
 #include "effects/layers.h"
 #include "engine/gl_extensions.h"
+#include "support/capture.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
 namespace kelpa::test {
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
 
 const char* const kMotionOrder[] = {"velmora", "love",     "know",    "bitch", "exploding",
                                     "teenage", "emotions", "parents", "creds", "looking"};
@@ -36,22 +32,20 @@ std::string comparisons(const std::string& sought) {
   return ::testing::AssertionFailure() << "got " << got << ", want " << want;
 }
 
-class Layers : public GlTest {
+class Layers : public GlFileTest {
  protected:
   void SetUp() override {
-    GlTest::SetUp();
+    GlFileTest::SetUp();
     loadGLExtensions();
-    dir_ = makeTempDir("layers");
-    ASSERT_FALSE(dir_.empty());
   }
   std::string picture(const std::string& name, Rgb8 colour) {
-    const std::string file = dir_ + "/" + name;
+    const std::string file = path(name);
     EXPECT_TRUE(writeJpeg(file, 16, 16, [=](int, int) { return colour; }, {.quality = 100}));
     return file;
   }
   // Left half black, right half white.
   std::string halfMask(const std::string& name) {
-    const std::string file = dir_ + "/" + name;
+    const std::string file = path(name);
     EXPECT_TRUE(writeJpeg(file, 16, 16,
                           [](int x, int) {
                             return x < 8 ? Rgb8{0, 0, 0} : Rgb8{255, 255, 255};
@@ -81,8 +75,6 @@ class Layers : public GlTest {
     effect.setTime(t);
     effect.render();
   }
-
-  std::string dir_;
 };
 
 // Standard output of init, in order: the motion list, then per layer the

@@ -29,15 +29,14 @@ int count(const std::string& text, const std::string& what) {
 
 // Runs in a fresh directory holding the effects' fixed pictures, each a
 // different pattern.
-class Objects3dTest : public test::GlTest {
+class Objects3dTest : public test::GlFileTest {
  protected:
   void SetUp() override {
-    test::GlTest::SetUp();
+    test::GlFileTest::SetUp();
     char* cwd = getcwd(nullptr, 0);
     oldDir_ = cwd;
     free(cwd);
-    const std::string dir = test::makeTempDir("objects3d");
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(chdir(dir().c_str()), 0);
     int seed = 0;
     for (const char* name : {"env.jpg", "kul.jpg", "env3.jpg", "cube.jpg", "cylinder.jpg"}) {
       ++seed;
@@ -49,7 +48,7 @@ class Objects3dTest : public test::GlTest {
   }
   void TearDown() override {
     EXPECT_EQ(chdir(oldDir_.c_str()), 0);
-    test::GlTest::TearDown();
+    test::GlFileTest::TearDown();
   }
 
   // init with standard output captured.

@@ -15,27 +15,24 @@
 namespace kelpa {
 namespace {
 
-class ParticlesTest : public test::GlTest {
+class ParticlesTest : public test::GlFileTest {
  protected:
   void SetUp() override {
-    GlTest::SetUp();
+    GlFileTest::SetUp();
     loadGLExtensions();
-    dir_ = test::makeTempDir("particles");
   }
   void TearDown() override {
     glDisable(GL_BLEND);
-    GlTest::TearDown();
+    GlFileTest::TearDown();
   }
 
   std::string sprite(std::uint8_t grey) {
-    const std::string path = dir_ + "/sprite" + std::to_string(grey) + ".jpg";
-    EXPECT_TRUE(test::writeJpeg(path, 32, 32, [grey](int, int) {
+    const std::string file = path("sprite" + std::to_string(grey) + ".jpg");
+    EXPECT_TRUE(test::writeJpeg(file, 32, 32, [grey](int, int) {
       return test::Rgb8{grey, grey, grey};
     }));
-    return path;
+    return file;
   }
-
-  std::string dir_;
 };
 
 // Window-space corners of a sprite centred on p, through gluPerspective(45,
@@ -181,7 +178,7 @@ TEST_F(ParticlesTest, InitReadsCountFunctionAndSprite) {
   EXPECT_EQ(fx.system()->function()->name(), "ParticleFlum");
   ASSERT_NE(fx.system()->texture(), nullptr);
   EXPECT_NE(fx.system()->texture()->getHandle(), 0u);
-  EXPECT_EQ(out.rfind("loading texture " + dir_ + "/sprite255.jpg\n", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("loading texture " + path("sprite255.jpg") + "\n", 0), 0u) << out;
 }
 
 TEST_F(ParticlesTest, FramesAllocateNothing) {

@@ -14,18 +14,17 @@
 namespace kelpa {
 namespace {
 
-class UVMapTest : public test::GlTest {
+class UVMapTest : public test::GlFileTest {
  protected:
   void SetUp() override {
-    GlTest::SetUp();
+    GlFileTest::SetUp();
     loadGLExtensions();
-    dir_ = test::makeTempDir("uvmap");
   }
 
   std::string picture(const std::string& name, const test::PixelFunction& fn) {
-    const std::string path = dir_ + "/" + name;
-    EXPECT_TRUE(test::writeJpeg(path, 256, 256, fn));
-    return path;
+    const std::string file = path(name);
+    EXPECT_TRUE(test::writeJpeg(file, 256, 256, fn));
+    return file;
   }
 
   // An effect initialised with the picture, shown at time t.
@@ -41,8 +40,6 @@ class UVMapTest : public test::GlTest {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;
   }
-
-  std::string dir_;
 };
 
 // The mesh spans x from -0.984375 to 0.984375: 5 pixel columns stay untouched

@@ -3,26 +3,15 @@
 #include <GL/glext.h>
 
 #include "engine/engine_texture.h"
+#include "support/capture.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
 namespace kelpa::test {
 namespace {
 
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
-
-class CreateTexture : public GlTest {
+class CreateTexture : public GlFileTest {
  protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    dir_ = makeTempDir("createtex");
-    ASSERT_FALSE(dir_.empty());
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
   static std::vector<std::uint8_t> level0(GLenum face, int& w, int& h) {
     glGetTexLevelParameteriv(face, 0, GL_TEXTURE_WIDTH, &w);
     glGetTexLevelParameteriv(face, 0, GL_TEXTURE_HEIGHT, &h);
@@ -31,8 +20,6 @@ class CreateTexture : public GlTest {
     glGetTexImage(face, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
   }
-
-  std::string dir_;
 };
 
 // Black in the alpha picture is transparent, white opaque; the printed handle

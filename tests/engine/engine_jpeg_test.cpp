@@ -6,15 +6,12 @@
 #include <cstdlib>
 
 #include "engine/texture.h"
+#include "support/capture.h"
 #include "support/jpeg_fixture.h"
+#include "support/temp_dir.h"
 
 namespace kelpa::test {
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
 
 // Four flat quadrants: red, green / blue, white.
 Rgb8 quadrants(int x, int y, int w, int h) {
@@ -33,12 +30,8 @@ Channels channels(std::uint32_t word) {
 
 class JpegReader : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = makeTempDir("jpeg");
-    ASSERT_FALSE(dir_.empty());
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string dir_;
+  std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
+  TempDir dir_;
 };
 
 struct Variant {
@@ -102,7 +95,7 @@ TEST_F(JpegReader, ChoosesReaderByTextAfterFirstDot) {
     // A relative name, as scripts give them: the dot rule sees only the name.
     ASSERT_TRUE(writeJpeg(path(c.name), 8, 8, [](int, int) { return Rgb8{9, 9, 9}; }));
     char* previous = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     CaptureStdout();
     std::unique_ptr<Image> image = ImageLoaderList().load(c.name);
     const std::string out = GetCapturedStdout();

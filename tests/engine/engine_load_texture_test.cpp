@@ -2,26 +2,15 @@
 #include <cstring>
 
 #include "engine/texture.h"
+#include "support/capture.h"
 #include "support/gl_test.h"
 #include "support/jpeg_fixture.h"
 
 namespace kelpa::test {
 namespace {
 
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
-
-class LoadTexture : public GlTest {
+class LoadTexture : public GlFileTest {
  protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    dir_ = makeTempDir("loadtex");
-    ASSERT_FALSE(dir_.empty());
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
   // Level 0 of the bound texture as RGBA, rows from t = 0.
   std::vector<std::uint8_t> readBack(GLuint texture, int& w, int& h) const {
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -32,8 +21,6 @@ class LoadTexture : public GlTest {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
   }
-
-  std::string dir_;
 };
 
 // Red top rows, blue bottom rows.
@@ -108,7 +95,7 @@ TEST_F(LoadTexture, UndecodablePictureGivesEmptyRecord) {
 TEST_F(LoadTexture, FileNameLimit) {
   for (std::size_t length : {std::size_t{126}, std::size_t{127}}) {
     SCOPED_TRACE(length);
-    std::string file = dir_ + "/";
+    std::string file = dir().string() + "/";
     file += std::string(length - file.size() - 4, 'n') + ".jpg";
     ASSERT_EQ(file.size(), length);
     ASSERT_TRUE(writeJpeg(file, 8, 8, [](int, int) { return Rgb8{1, 2, 3}; }));

@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/motions.h"
+#include "support/capture.h"
 
 namespace kelpa::test {
 namespace {
-
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStdout;
 
 const char* const kOrder[] = {"velmora", "love",     "know",    "bitch", "exploding",
                               "teenage", "emotions", "parents", "creds", "looking"};

@@ -5,12 +5,11 @@
 #include "framework/demo_app.h"
 #include "framework/effect_node.h"
 #include "support/gl_test.h"
-#include "support/temp_dir.h"
 
 namespace kelpa {
 namespace {
 
-class DemoAppTest : public test::GlTest {
+class DemoAppTest : public test::GlFileTest {
  protected:
   // Runs init on the script and returns what it printed on standard output.
   std::string initWith(DemoApp& app, const std::string& script) {
@@ -29,7 +28,6 @@ class DemoAppTest : public test::GlTest {
     glClear(GL_COLOR_BUFFER_BIT);
   }
 
-  test::TempDir dir_;
   std::string err_;
 };
 

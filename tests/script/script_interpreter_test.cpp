@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "script/interpreter.h"
 #include "support/recording_effect.h"
+#include "support/temp_dir.h"
 
 namespace kelpa {
 namespace {
@@ -251,9 +251,8 @@ TEST_F(InterpreterTest, LinksThatWouldDrawWithoutBoundAreRefused) {
 }
 
 TEST(RunScript, ReadsFilesAcrossBufferRefillsAndNamesTheRootAfterTheFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kelpa_script_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const test::TempDir scratch;
+  const std::filesystem::path& dir = scratch.path();
   // Many parameter lines, with CR LF, so lines and CR LF pairs straddle the
   // reader's buffer boundaries.
   std::string text = "defineEffect main as Effect\r\n";
@@ -271,7 +270,6 @@ TEST(RunScript, ReadsFilesAcrossBufferRefillsAndNamesTheRootAfterTheFile) {
   EffectNode* none = ScriptInterpreter().runScript("missing.dat");
   const std::string err = testing::internal::GetCapturedStderr();
   std::filesystem::current_path(previous);
-  std::filesystem::remove_all(dir);
 
   EXPECT_EQ(err, "Could not find value for parameter missing\n\n");
   EXPECT_EQ(none, nullptr);

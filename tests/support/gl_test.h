@@ -1,17 +1,20 @@
 #pragma once
 
-// Fixture for tests that draw with real OpenGL on a hidden 640 x 480 context
-// and read the pixels back.
+// Fixtures for tests that draw with real OpenGL on a hidden 640 x 480 context
+// and read the pixels back, with or without a directory for their files.
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gl_context.h"
+#include "support/temp_dir.h"
 
 namespace kelpa::test {
 
@@ -61,6 +64,17 @@ class GlTest : public ::testing::Test {
   }
 
   std::unique_ptr<platform::HiddenGLContext> context_;
+};
+
+// GlTest with a fresh directory for the pictures a test writes, removed after
+// the test.
+class GlFileTest : public GlTest {
+ protected:
+  const std::filesystem::path& dir() const { return dir_.path(); }
+  // The file `name` in the directory.
+  std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
+
+  TempDir dir_;
 };
 
 }  // namespace kelpa::test

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace kelpa::test {
 
@@ -93,13 +92,6 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   if (file == nullptr) return false;
   const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && ok;
-}
-
-std::string makeTempDir(const std::string& tag) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / ("kelpa-" + tag + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
 }
 
 bool writeJpeg(const std::string& path, int width, int height, const PixelFunction& pixel,

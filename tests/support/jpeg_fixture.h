@@ -45,8 +45,4 @@ bool writeJpeg(const std::string& path, int width, int height, const std::vector
 // Writes bytes to a file; false when it cannot be written.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-// A new, empty directory under the system's temporary directory; the path has
-// no trailing slash. Left behind for inspection.
-std::string makeTempDir(const std::string& tag);
-
 }  // namespace kelpa::test

@@ -6,24 +6,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 namespace kelpa::test {
 
 class TempDir {
  public:
+  // mkdtemp picks a name no other process holds, however the test programs are
+  // spread over processes and whatever pids come round again.
   TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("kelpa_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelpa_test_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    }
+    path_ = pattern;
   }
+  // Only the process that made the directory removes it: a child forked by a
+  // death test shares it and must leave it to its parent.
   ~TempDir() {
+    if (getpid() != owner_) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -44,6 +51,7 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+  pid_t owner_ = getpid();
 };
 
 struct RunResult {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,8 @@
 extern "C" {
 #include <jpeglib.h>
 }
+
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -82,31 +85,32 @@ int generate(const fs::path& dir) {
 class AssetGenerator : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    base_ = fs::temp_directory_path() / ("kelpa_assets_" + std::to_string(::getpid()));
-    fs::remove_all(base_);
-    status_["first"] = generate(base_ / "first");
+    base_ = std::make_unique<kelpa::test::TempDir>();
+    status_["first"] = generate(base() / "first");
   }
-  static void TearDownTestSuite() { fs::remove_all(base_); }
-  static fs::path dir() { return base_ / "first"; }
+  static void TearDownTestSuite() { base_.reset(); }
+  static const fs::path& base() { return base_->path(); }
+  static fs::path dir() { return base() / "first"; }
 
-  static fs::path base_;
+  static std::unique_ptr<kelpa::test::TempDir> base_;
   static std::map<std::string, int> status_;
 };
 
-fs::path AssetGenerator::base_;
+std::unique_ptr<kelpa::test::TempDir> AssetGenerator::base_;
 std::map<std::string, int> AssetGenerator::status_;
 
 TEST_F(AssetGenerator, TwoRunsWriteTheSameFilesByteForByte) {
   ASSERT_EQ(status_["first"], 0);
-  ASSERT_EQ(generate(base_ / "second"), 0);
+  ASSERT_EQ(generate(base() / "second"), 0);
   std::set<std::string> first, second;
-  for (const auto& e : fs::directory_iterator(base_ / "first")) first.insert(e.path().filename());
-  for (const auto& e : fs::directory_iterator(base_ / "second")) second.insert(e.path().filename());
+  for (const auto& e : fs::directory_iterator(base() / "first")) first.insert(e.path().filename());
+  for (const auto& e : fs::directory_iterator(base() / "second"))
+    second.insert(e.path().filename());
   EXPECT_EQ(first, second);
   EXPECT_GT(first.size(), 30u);
   for (const std::string& name : first) {
     EXPECT_EQ(name.find(".part"), std::string::npos) << "left-over temporary " << name;
-    EXPECT_TRUE(readFile(base_ / "first" / name) == readFile(base_ / "second" / name))
+    EXPECT_TRUE(readFile(base() / "first" / name) == readFile(base() / "second" / name))
         << name << " differs between runs";
   }
 }
