@@ -10,12 +10,10 @@
 #include <jpeglib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -23,22 +21,7 @@
 #include "framework/demo_app.h"
 #include "platform/gl_context.h"
 #include "scratch_dir.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// The replaced new takes its memory from malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/counting_new.h"
 
 namespace {
 
@@ -138,7 +121,7 @@ void frames(benchmark::State& state, Effect* effect) {
   auto& ctx = context();
   float t = 1.0f;
   long frameCount = 0;
-  const long before = allocations.load();
+  kelpa::test::startCountingAllocations();
   for (auto _ : state) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -151,7 +134,7 @@ void frames(benchmark::State& state, Effect* effect) {
     ++frameCount;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(frameCount);
+      static_cast<double>(kelpa::test::stopCountingAllocations()) / static_cast<double>(frameCount);
 }
 
 template <typename T>

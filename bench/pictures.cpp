@@ -7,13 +7,11 @@
 #include <jpeglib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -22,22 +20,9 @@
 #include "engine/gl_extensions.h"
 #include "engine/texture.h"
 #include "platform/gl_context.h"
+#include "support/counting_new.h"
 #include "support/jpeg_fixture.h"
 #include "support/temp_dir.h"
-
-// Every C++ heap allocation in the process is counted. GCC sees the inlined
-// malloc/free pair of the replaced operators as a mismatch; it is not one.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -206,10 +191,10 @@ void BM_EffectFrame(benchmark::State& state) {
   long renders = 0, allocated = 0;
   float t = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    kelpa::test::startCountingAllocations();
     effect->setTime(t);
     effect->render();
-    allocated += allocations.load() - before;
+    allocated += kelpa::test::stopCountingAllocations();
     ++renders;
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();

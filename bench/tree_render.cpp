@@ -2,29 +2,12 @@
 // by replacing the global allocator.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "framework/effect.h"
 #include "framework/effect_node.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// GCC sees malloc behind the replaced operator new and warns at every free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/counting_new.h"
 
 namespace {
 
@@ -38,12 +21,12 @@ void BM_RenderTree128(benchmark::State& state) {
     if (i > 0) nodes[(i - 1) / 2]->addChild(*nodes.back());
   }
   float t = 0.0f;
-  const long before = allocations.load();
+  kelpa::test::startCountingAllocations();
   for (auto _ : state) {
     nodes[0]->render(t);
     t += 0.001f;
   }
-  const long counted = allocations.load() - before;
+  const long counted = kelpa::test::stopCountingAllocations();
   state.counters["allocations_per_frame"] =
       static_cast<double>(counted) / static_cast<double>(state.iterations());
   if (counted != 0) state.SkipWithError("rendering the tree allocated");

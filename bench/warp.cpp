@@ -7,12 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -22,24 +20,7 @@
 #include "platform/gl_context.h"
 #include "scratch_dir.h"
 #include "script/vertex_operators.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// The replaced new takes its memory from malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/counting_new.h"
 
 namespace {
 
@@ -148,15 +129,15 @@ void runFrames(benchmark::State& state, DrawFn draw) {
   float t = 1.0f;
   draw(t);  // first frame outside the count: lazy driver set-up
   ctx.swap();
-  const long before = allocations.load();
+  kelpa::test::startCountingAllocations();
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT);
     draw(t);
     ctx.swap();
     t += 0.016f;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(kelpa::test::stopCountingAllocations()) /
+                                       static_cast<double>(state.iterations());
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
