@@ -7,7 +7,6 @@
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "platform/gl_context.h"
 #include "scratch_dir.h"
 #include "support/counting_new.h"
+#include "support/jpeg_fixture.h"
 
 namespace {
 
@@ -31,31 +31,10 @@ constexpr const char* kPictures[] = {"env.jpg", "kul.jpg", "env3.jpg", "cube.jpg
 
 // A 256 x 256 colour picture.
 void writePicture(const char* path, int seed) {
-  FILE* f = std::fopen(path, "wb");
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = 256;
-  c.image_height = 256;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(256 * 3);
-  for (int y = 0; y < 256; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      row[x * 3] = static_cast<JSAMPLE>(x * seed);
-      row[x * 3 + 1] = static_cast<JSAMPLE>(y);
-      row[x * 3 + 2] = static_cast<JSAMPLE>((x ^ y) & 0xFF);
-    }
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
+  kelpa::test::writeJpeg(path, 256, 256, [seed](int x, int y) {
+    return kelpa::test::Rgb8{static_cast<std::uint8_t>(x * seed), static_cast<std::uint8_t>(y),
+                             static_cast<std::uint8_t>((x ^ y) & 0xFF)};
+  });
 }
 
 // A hidden context and a working directory holding the pictures and a script

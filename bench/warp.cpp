@@ -5,7 +5,6 @@
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "scratch_dir.h"
 #include "script/vertex_operators.h"
 #include "support/counting_new.h"
+#include "support/jpeg_fixture.h"
 
 namespace {
 
@@ -80,31 +80,10 @@ const char* pictureFile() {
   static const std::string name = [] {
     static const kelpa::bench::ScratchDir dir;
     const std::string path = (dir.path() / "picture.jpg").string();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = 256;
-    c.image_height = 256;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(256 * 3);
-    for (int y = 0; y < 256; ++y) {
-      for (int x = 0; x < 256; ++x) {
-        row[x * 3] = static_cast<JSAMPLE>(x);
-        row[x * 3 + 1] = static_cast<JSAMPLE>(y);
-        row[x * 3 + 2] = static_cast<JSAMPLE>((x ^ y) & 0xFF);
-      }
-      JSAMPROW p = row.data();
-      jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
+    kelpa::test::writeJpeg(path, 256, 256, [](int x, int y) {
+      return kelpa::test::Rgb8{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                               static_cast<std::uint8_t>((x ^ y) & 0xFF)};
+    });
     return path;
   }();
   return name.c_str();
